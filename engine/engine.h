@@ -1,0 +1,167 @@
+// The conversion engine: turns one text source into one HTML page.
+//
+// Offers
+//   - ByteSource / ByteSink: where source bytes come from and page bytes go;
+//   - PageWriter: the buffered page output;
+//   - FeedLinkDetector / FlushPendingLink: the automatic links after "http:/";
+//   - WriteHtmlDocument: header, escaped body with links, footer;
+//   - EscapeHtml: the escape table, for page titles;
+//   - ConvertToPage: one source file into one page file (see job.h for
+//     where pages go).
+//
+// The engine knows nothing of windows or command lines. It applies the text
+// rules itself on every platform, so every build writes the same bytes:
+//   source: every CR byte is dropped, the first 0x1A ends the source, every
+//           other byte (0x00 included) is taken as it is;
+//   page:   every LF reaches the file as CR LF.
+// Bytes 0x80-0xFF pass untouched; nothing is decoded.
+#ifndef KESTROVA_ENGINE_ENGINE_H_
+#define KESTROVA_ENGINE_ENGINE_H_
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace kestrova {
+
+// ---------------------------------------------------------------- streams
+
+struct ReadResult {
+  size_t size;  // bytes placed in the buffer; 0 at the end or on failure
+  bool failed;  // the source could not be read
+};
+
+// Raw bytes of a source, before the text rules are applied.
+class ByteSource {
+ public:
+  virtual ~ByteSource() = default;
+  virtual ReadResult Read(unsigned char* buffer, size_t capacity) = 0;
+};
+
+// Final bytes of a page. Write returns false when they could not be stored.
+class ByteSink {
+ public:
+  virtual ~ByteSink() = default;
+  virtual bool Write(const unsigned char* data, size_t size) = 0;
+};
+
+// Collects page bytes in a large buffer and hands them to a sink in blocks.
+// After the first failed write it stores nothing more and Failed() says so.
+class PageWriter {
+ public:
+  explicit PageWriter(ByteSink& sink);
+  ~PageWriter();
+  PageWriter(const PageWriter&) = delete;
+  PageWriter& operator=(const PageWriter&) = delete;
+
+  // Bytes exactly as they must reach the file.
+  void Put(const unsigned char* data, size_t size);
+  void Put(std::string_view text);
+  void Put(unsigned char byte);
+  // Bytes through the escape table (see EscapeHtml).
+  void PutEscaped(const unsigned char* data, size_t size);
+  // Hands everything buffered to the sink; false if any write failed.
+  bool Flush();
+  bool Failed() const { return failed_; }
+
+ private:
+  void Drain();
+
+  ByteSink& sink_;
+  unsigned char* buffer_;
+  size_t used_ = 0;
+  bool failed_ = false;
+};
+
+// ---------------------------------------------------------------- escaping
+
+// The escape table: < > & " become &lt; &gt; &amp; &quot;, LF becomes CR LF
+// (the page's line-end rule), every other byte stays as it is.
+std::string EscapeHtml(std::string_view bytes);
+
+// ---------------------------------------------------------------- links
+
+// Detector states. Each "h" restarts the match; matching is by byte and case.
+enum LinkState : int {
+  kLinkIdle = 0,
+  kLinkSeenH = 1,
+  kLinkSeenHt = 2,
+  kLinkSeenHtt = 3,
+  kLinkSeenHttp = 4,
+  kLinkSeenHttpColon = 5,
+  kLinkInAddress = 10,  // "http:/" seen; address bytes are being collected
+};
+
+// The longest address part after "http:/" that is linked whole. A further
+// address byte first closes the anchor and is then taken as in the idle state.
+constexpr size_t kMaxAddressTail = 65536;
+
+// One detector per document: a page never continues a match of another.
+struct LinkDetector {
+  int state = kLinkIdle;
+  std::string address_tail;  // address bytes after "http:/", unescaped
+};
+
+// Takes one source byte (after the text rules). Inside an address, a space
+// or LF writes the anchor
+//   <A HREF="http:/TAIL">http:/TAIL</A>
+// (TAIL escaped) before the caller writes the byte itself. A 0x00 byte keeps
+// the address open but adds nothing to it. Returns the new state.
+int FeedLinkDetector(LinkDetector& detector, unsigned char byte,
+                     PageWriter& out);
+
+// Writes the anchor of the address still open at the end of the source and
+// returns the detector to idle.
+void FlushPendingLink(LinkDetector& detector, PageWriter& out);
+
+// ---------------------------------------------------------------- documents
+
+struct DocumentOptions {
+  std::string_view title_markup;        // page title, already escaped
+  bool links = true;                    // anchors after "http:/" addresses
+  std::string_view charset = "Shift_JIS";  // declared in the META line
+};
+
+enum class DocumentStatus {
+  kOk,
+  kReadFailed,   // the body ends early; the page is complete but short
+  kWriteFailed,  // the page could not be stored whole
+};
+
+// Writes the whole page: header with the title, every source byte escaped
+// (with anchors when links are on), footer. A read failure ends the body
+// like the end of the source and is reported after the footer is written.
+DocumentStatus WriteHtmlDocument(ByteSource& source, ByteSink& sink,
+                                 const DocumentOptions& options);
+
+// ---------------------------------------------------------------- files
+
+enum class ConvertStatus {
+  kOk,
+  kSourceOpenFailed,       // missing, a folder, no rights
+  kDestinationOpenFailed,  // folder missing, read-only, no rights
+  kSameFile,               // the destination is the source itself
+  kReadFailed,
+  kWriteFailed,            // includes a failed close
+};
+
+struct ConvertResult {
+  ConvertStatus status;
+  int system_error;  // errno or GetLastError() of the failing call; 0 if none
+};
+
+// Converts one file: opens the source first (so a source that cannot be
+// opened leaves nothing behind), refuses a destination that is the same file
+// as the source (by file identity, not by name), creates or truncates the
+// destination, writes the page and closes both. On a read or write failure
+// the incomplete destination is removed.
+ConvertResult ConvertToPage(const std::string& source_path,
+                            const std::string& destination_path,
+                            const DocumentOptions& options);
+
+// Text of a system error code, for messages.
+std::string SystemErrorText(int system_error);
+
+}  // namespace kestrova
+
+#endif  // KESTROVA_ENGINE_ENGINE_H_
