@@ -6,8 +6,8 @@
 //   - FeedLinkDetector / FlushPendingLink: the automatic links after "http:/";
 //   - WriteHtmlDocument: header, escaped body with links, footer;
 //   - EscapeHtml: the escape table, for page titles;
-//   - ConvertToPage: one source file into one page file (see job.h for
-//     where pages go).
+//   - ConvertToPage, ConvertStandardStreams: one source into one page file
+//     (paths.h says where pages go and what they are called).
 //
 // The engine knows nothing of windows or command lines. It applies the text
 // rules itself on every platform, so every build writes the same bytes:
@@ -158,6 +158,9 @@ struct ConvertResult {
 ConvertResult ConvertToPage(const std::string& source_path,
                             const std::string& destination_path,
                             const DocumentOptions& options);
+
+// Converts the standard input into a page on the standard output.
+ConvertResult ConvertStandardStreams(const DocumentOptions& options);
 
 // Text of a system error code, for messages.
 std::string SystemErrorText(int system_error);

@@ -1,0 +1,110 @@
+// kestrova: converts plain-text files into HTML pages from the command line.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "cli/options.h"
+#include "engine/engine.h"
+#include "engine/paths.h"
+
+namespace kestrova {
+namespace {
+
+enum ExitStatus { kAllConverted = 0, kSomeFailed = 1, kUsageError = 2 };
+
+void ReportFailure(const std::string& source, const std::string& detail) {
+  std::fprintf(stderr, "kestrova: %s: %s\n", source.c_str(), detail.c_str());
+}
+
+std::string Explain(const ConvertResult& result, const std::string& page) {
+  std::string reason = SystemErrorText(result.system_error);
+  switch (result.status) {
+    case ConvertStatus::kSourceOpenFailed:
+      return "cannot open: " + reason;
+    case ConvertStatus::kDestinationOpenFailed:
+      return "cannot create " + page + ": " + reason;
+    case ConvertStatus::kSameFile:
+      return page + " is this very file; not converted";
+    case ConvertStatus::kReadFailed:
+      return "read error: " + reason + "; the page is incomplete";
+    case ConvertStatus::kWriteFailed:
+      return "cannot write " + page + ": " + reason + "; the page is incomplete";
+    case ConvertStatus::kOk:
+      break;
+  }
+  return "";
+}
+
+// Converts one FILE; false when it failed (and was reported). An incomplete
+// page file has been removed by then.
+bool ConvertOne(const std::string& source, const CliOptions& options,
+                std::FILE* verbose_out) {
+  DocumentOptions document;
+  document.links = options.links;
+  document.charset = options.charset;
+
+  std::string page;
+  std::string title;
+  ConvertResult result;
+  if (source == kStandardStreams) {
+    page = "the standard output";
+    title = TitleMarkup(options.title);
+    document.title_markup = title;
+    result = ConvertStandardStreams(document);
+  } else {
+    if (!PageDestination(source, options.output_dir, &page)) {
+      ReportFailure(source, "the page's path would be too long");
+      return false;
+    }
+    title = TitleMarkup(FileNameOf(source));
+    document.title_markup = title;
+    result = ConvertToPage(source, page, document);
+  }
+  if (result.status != ConvertStatus::kOk) {
+    ReportFailure(source, Explain(result, page));
+    return false;
+  }
+  if (verbose_out != nullptr) {
+    std::fprintf(verbose_out, "%s -> %s\n", source.c_str(), page.c_str());
+  }
+  return true;
+}
+
+int Run(const std::vector<std::string>& arguments) {
+  CliOptions options;
+  std::string error;
+  if (!ParseArguments(arguments, &options, &error)) {
+    std::fprintf(stderr, "kestrova: %s\nTry 'kestrova --help'.\n", error.c_str());
+    return kUsageError;
+  }
+  if (options.help) {
+    std::fputs(kUsage, stdout);
+    return kAllConverted;
+  }
+  if (options.version) {
+    std::puts("kestrova " KESTROVA_VERSION);
+    return kAllConverted;
+  }
+  // The standard output may carry a page; the verbose lines then go aside.
+  std::FILE* verbose_out = nullptr;
+  if (options.verbose) {
+    bool page_on_stdout = false;
+    for (const std::string& file : options.files) {
+      page_on_stdout = page_on_stdout || file == kStandardStreams;
+    }
+    verbose_out = page_on_stdout ? stderr : stdout;
+  }
+  int status = kAllConverted;
+  for (const std::string& file : options.files) {
+    if (!ConvertOne(file, options, verbose_out)) status = kSomeFailed;
+  }
+  if (std::fflush(stdout) != 0) return kSomeFailed;
+  return status;
+}
+
+}  // namespace
+}  // namespace kestrova
+
+int main(int argc, char** argv) {
+  return kestrova::Run(std::vector<std::string>(argv + 1, argv + argc));
+}
