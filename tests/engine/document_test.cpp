@@ -1,0 +1,227 @@
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+#include "engine/engine.h"
+#include "tests/engine/reference_page.h"
+#include "tests/engine/test_streams.h"
+
+namespace kestrova {
+namespace {
+
+struct Page {
+  DocumentStatus status;
+  std::string bytes;
+};
+
+Page Convert(const std::string& source, bool links, size_t block_size = 1 << 20,
+             std::string_view title = "t.txt") {
+  StringSource in(source, block_size);
+  StringSink out;
+  DocumentOptions options;
+  options.title_markup = title;
+  options.links = links;
+  DocumentStatus status = WriteHtmlDocument(in, out, options);
+  return {status, out.data()};
+}
+
+// The body as it stands between header and footer.
+std::string Body(const std::string& source, bool links) {
+  Page page = Convert(source, links);
+  EXPECT_EQ(page.status, DocumentStatus::kOk);
+  std::string header = ReferenceHeader("t.txt");
+  EXPECT_EQ(page.bytes.substr(0, header.size()), header);
+  EXPECT_EQ(page.bytes.substr(page.bytes.size() - kReferenceFooter.size()),
+            kReferenceFooter);
+  return page.bytes.substr(header.size(), page.bytes.size() - header.size() -
+                                              kReferenceFooter.size());
+}
+
+TEST(Document, WholePageOfTwoLines) {
+  Page page = Convert("a<b\r\nc\r\n", true);
+  EXPECT_EQ(page.status, DocumentStatus::kOk);
+  EXPECT_EQ(page.bytes,
+            "<HTML>\r\n<HEAD>\r\n<TITLE>t.txt</TITLE>\r\n"
+            "<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; CHARSET=Shift_JIS\">\r\n"
+            "</HEAD>\r\n<BODY>\r\n<PRE>\r\n<FONT SIZE=\"3\">\r\n"
+            "a&lt;b\r\nc\r\n"
+            "\r\n</FONT>\r\n</PRE>\r\n</BODY>\r\n</HTML>");
+}
+
+TEST(Document, EmptySourceIsHeaderThenFooter) {
+  for (bool links : {false, true}) {
+    EXPECT_EQ(Convert("", links).bytes, ReferenceHeader("t.txt") + kReferenceFooter);
+  }
+}
+
+TEST(Document, TitleAndCharsetAreTakenAsGiven) {
+  StringSource in("x");
+  StringSink out;
+  DocumentOptions options;
+  options.title_markup = "a&amp;b.txt";
+  options.charset = "EUC-JP";
+  ASSERT_EQ(WriteHtmlDocument(in, out, options), DocumentStatus::kOk);
+  EXPECT_EQ(out.data().substr(0, ReferenceHeader("a&amp;b.txt", "EUC-JP").size()),
+            ReferenceHeader("a&amp;b.txt", "EUC-JP"));
+}
+
+struct BodyCase {
+  const char* name;
+  std::string source;
+  bool links;
+  std::string body;
+};
+
+class BodyTest : public testing::TestWithParam<BodyCase> {};
+
+TEST_P(BodyTest, IsWrittenExactly) {
+  EXPECT_EQ(Body(GetParam().source, GetParam().links), GetParam().body);
+}
+
+const std::string kJapanese = "\x93\xfa\x96\x7b\x8c\xea";  // 日本語
+const std::string kHyou = "\x95\x5c";                       // 表: second byte 0x5C
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BodyTest,
+    testing::Values(
+        BodyCase{"EscapeTable", "<>&\"'", false, "&lt;&gt;&amp;&quot;'"},
+        BodyCase{"LfBecomesCrLf", "a\nb\n", false, "a\r\nb\r\n"},
+        BodyCase{"CrLfStaysOneCrLf", "a\r\nb\r\n", false, "a\r\nb\r\n"},
+        BodyCase{"LoneCrIsDropped", "one\rtwo", false, "onetwo"},
+        BodyCase{"CrCrLfIsOneLineEnd", "a\r\r\nb", false, "a\r\nb"},
+        BodyCase{"CtrlZEndsTheSource", "ab\x1a" "cd<", false, "ab"},
+        BodyCase{"NulIsKept", std::string("a\0b", 3), false, std::string("a\0b", 3)},
+        BodyCase{"ShiftJisPassesUntouched", kJapanese + kHyou + "\n", false,
+                 kJapanese + kHyou + "\r\n"},
+        BodyCase{"LinkClosedBySpace", "a http://x b", true,
+                 "a http://x<A HREF=\"http://x\">http://x</A> b"},
+        BodyCase{"LinkClosedByLineEnd", "see http://x/y\r\nnext", true,
+                 "see http://x/y<A HREF=\"http://x/y\">http://x/y</A>\r\nnext"},
+        BodyCase{"LinkClosedByEndOfSource", "go http://x", true,
+                 "go http://x<A HREF=\"http://x\">http://x</A>"},
+        BodyCase{"LinkClosedByCtrlZ", "http://x\x1a rest", true,
+                 "http://x<A HREF=\"http://x\">http://x</A>"},
+        BodyCase{"BarePrefixIsLinked", "http:/ x", true,
+                 "http:/<A HREF=\"http:/\">http:/</A> x"},
+        BodyCase{"LinksOff", "a http://x b", false, "a http://x b"},
+        BodyCase{"OnlyLowerCaseHttpColonSlash", "https://x HTTP://y http:x", true,
+                 "https://x HTTP://y http:x"},
+        BodyCase{"EveryHRestartsTheMatch", "hhttp:/a", true,
+                 "hhttp:/a<A HREF=\"http:/a\">http:/a</A>"},
+        BodyCase{"AmpersandEscapedInTextAndAnchor", "http://x?a=1&b=2 ", true,
+                 "http://x?a=1&amp;b=2<A HREF=\"http://x?a=1&amp;b=2\">"
+                 "http://x?a=1&amp;b=2</A> "},
+        // Markup in an address cannot leave the attribute or open an element.
+        BodyCase{"AttributeCannotBeBroken", "http://x\"onmouseover=\"alert(1)<b> ", true,
+                 "http://x&quot;onmouseover=&quot;alert(1)&lt;b&gt;"
+                 "<A HREF=\"http://x&quot;onmouseover=&quot;alert(1)&lt;b&gt;\">"
+                 "http://x&quot;onmouseover=&quot;alert(1)&lt;b&gt;</A> "},
+        BodyCase{"JapaneseAfterAddressJoinsIt", "http://x" + kJapanese + " ", true,
+                 "http://x" + kJapanese + "<A HREF=\"http://x" + kJapanese +
+                     "\">http://x" + kJapanese + "</A> "},
+        // Ｉ is 0x82 0x68: its second byte counts as "h".
+        BodyCase{"SecondByteCountsAsLetter", "\x82\x68ttp:/x ", true,
+                 "\x82\x68ttp:/x<A HREF=\"http:/x\">http:/x</A> "},
+        BodyCase{"NulInsideAddressAddsNothing", std::string("http://a\0b ", 11), true,
+                 std::string("http://a\0b", 10) + "<A HREF=\"http://ab\">http://ab</A> "},
+        BodyCase{"CrInsideAddressIsDropped", "http://a\rb ", true,
+                 "http://ab<A HREF=\"http://ab\">http://ab</A> "},
+        BodyCase{"TabContinuesAddress", "http://a\tb ", true,
+                 "http://a\tb<A HREF=\"http://a\tb\">http://a\tb</A> "}),
+    [](const testing::TestParamInfo<BodyCase>& c) { return c.param.name; });
+
+TEST(Document, LongestAddressIsLinkedWhole) {
+  std::string tail = "/" + std::string(kMaxAddressTail - 1, 'a');
+  std::string body = Body("http:/" + tail + " ", true);
+  EXPECT_EQ(body, "http:/" + tail + ReferenceAnchor(tail) + " ");
+}
+
+TEST(Document, LongerAddressIsCutAndTheRestTakenAfresh) {
+  std::string tail(kMaxAddressTail, 'a');
+  // The byte beyond the limit closes the anchor and then starts a new match.
+  std::string body = Body("http:/" + tail + "http:/b", true);
+  EXPECT_EQ(body, "http:/" + tail + ReferenceAnchor(tail) + "http:/b" +
+                      ReferenceAnchor("b"));
+}
+
+TEST(Document, EachPageStartsWithIdleDetector) {
+  // A page that ends in the middle of a prefix leaves nothing for the next.
+  EXPECT_EQ(Body("htt", true), "htt");
+  EXPECT_EQ(Body("p:/x ", true), "p:/x ");
+}
+
+TEST(Document, ReadFailureEndsBodyKeepsFooterAndIsReported) {
+  StringSource in("abc http://x def", 4, 10);
+  StringSink out;
+  DocumentOptions options;
+  options.title_markup = "t.txt";
+  EXPECT_EQ(WriteHtmlDocument(in, out, options), DocumentStatus::kReadFailed);
+  EXPECT_EQ(out.data(), ReferenceHeader("t.txt") + "abc http:/" +
+                            ReferenceAnchor("") + kReferenceFooter);
+}
+
+TEST(Document, WriteFailureIsReported) {
+  for (size_t capacity : {size_t{0}, size_t{10}, size_t{300000}}) {
+    StringSource in(std::string(1 << 20, '&'));
+    StringSink out(capacity);
+    DocumentOptions options;
+    EXPECT_EQ(WriteHtmlDocument(in, out, options), DocumentStatus::kWriteFailed)
+        << capacity;
+  }
+}
+
+// Bytes that exercise every rule: the input rules, the escape table, the
+// prefix and its near misses, the address terminators, Shift_JIS bytes.
+std::string RandomSource(std::mt19937& random, size_t size) {
+  static const std::string pieces[] = {
+      "h", "t", "p", ":", "/", "http:/", "http://", " ", "\n", "\r", "\r\n",
+      "<", ">", "&", "\"", "'", std::string(1, '\0'), "\t", "\x93\xfa",
+      "\x82\x68", "\x95\x5c", "x", "ab", "\x1a"};
+  std::uniform_int_distribution<size_t> pick(0, std::size(pieces) - 1);
+  std::string source;
+  while (source.size() < size) {
+    const std::string& piece = pieces[pick(random)];
+    // Ctrl-Z ends everything; keep it rare so that bodies stay long.
+    if (piece == "\x1a" && pick(random) != 0) continue;
+    source += piece;
+  }
+  return source;
+}
+
+TEST(Document, AgreesWithByteModelForAnyBlockSize) {
+  std::mt19937 random(20261220);
+  for (int round = 0; round < 200; ++round) {
+    std::string source = RandomSource(random, 1 + round * 7);
+    for (bool links : {false, true}) {
+      std::string expected = ReferenceHeader("t.txt") +
+                             ReferenceBody(source, links) + kReferenceFooter;
+      for (size_t block : {size_t{1}, size_t{2}, size_t{3}, size_t{5}, size_t{7},
+                           size_t{16}, size_t{17}, size_t{1} << 20}) {
+        ASSERT_EQ(Convert(source, links, block).bytes, expected)
+            << "round " << round << " links " << links << " block " << block;
+      }
+    }
+  }
+}
+
+TEST(Document, LongAddressAgreesWithByteModelAcrossBlocks) {
+  std::string source = "x http:/" + std::string(kMaxAddressTail * 2 + 5, 'q') +
+                       "&" + " end\n";
+  std::string expected =
+      ReferenceHeader("t.txt") + ReferenceBody(source, true) + kReferenceFooter;
+  for (size_t block : {size_t{1000}, size_t{65535}, size_t{1} << 20}) {
+    EXPECT_EQ(Convert(source, true, block).bytes, expected) << block;
+  }
+}
+
+TEST(Document, LargeEscapeHeavySourceIsWhole) {
+  std::string source(3 << 20, '&');
+  Page page = Convert(source, true, 65536);
+  ASSERT_EQ(page.status, DocumentStatus::kOk);
+  EXPECT_EQ(page.bytes.size(), ReferenceHeader("t.txt").size() + source.size() * 5 +
+                                   kReferenceFooter.size());
+}
+
+}  // namespace
+}  // namespace kestrova

@@ -1,0 +1,60 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/paths.h"
+
+namespace kestrova {
+namespace {
+
+struct DestinationCase {
+  const char* source;
+  const char* folder;
+  const char* page;
+};
+
+TEST(PageDestination, RenamesTheLastComponentsExtension) {
+  const DestinationCase cases[] = {
+      {"/docs/memo.txt", "", "/docs/memo.html"},
+      {"/docs/README", "", "/docs/README.html"},
+      {"memo.txt", "", "memo.html"},
+      {"/docs/a.b.txt", "", "/docs/a.b.html"},
+      {"/docs.d/notes", "", "/docs.d/notes.html"},
+      {"/docs/memo.html", "", "/docs/memo.html"},
+      {"/docs/memo.txt", "/out", "/out/memo.html"},
+      {"/docs/memo.txt", "/out/", "/out/memo.html"},
+      {"/docs/memo.txt", "/out//", "/out/memo.html"},
+      {"memo.txt", "/", "/memo.html"},
+  };
+  for (const DestinationCase& c : cases) {
+    std::string page;
+    ASSERT_TRUE(PageDestination(c.source, c.folder, &page)) << c.source;
+    EXPECT_EQ(page, c.page) << c.source << " in " << c.folder;
+  }
+}
+
+TEST(FileNameOf, IsTheLastComponent) {
+  EXPECT_EQ(FileNameOf("/docs/memo.txt"), "memo.txt");
+  EXPECT_EQ(FileNameOf("memo.txt"), "memo.txt");
+  EXPECT_EQ(FileNameOf("a/b/"), "");
+}
+
+TEST(TitleMarkup, EscapesAndSpellsOutUtf8) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"a&b.txt", "a&amp;b.txt"},
+      {"<script>.txt", "&lt;script&gt;.txt"},
+      {"\"q\".txt", "&quot;q&quot;.txt"},
+      {"\xe3\x83\xa1\xe3\x83\xa2.txt", "&#x30E1;&#x30E2;.txt"},  // メモ
+      {"\xf0\x9f\x98\x80", "&#x1F600;"},
+      // Not UTF-8 (here Shift_JIS): the bytes pass as they are.
+      {"\x83\x81\x83\x82.txt", "\x83\x81\x83\x82.txt"},
+      {"\xc0\xaf&", "\xc0\xaf&amp;"},  // overlong form
+      {"\xed\xa0\x80", "\xed\xa0\x80"},  // surrogate
+  };
+  for (const auto& [title, markup] : cases) {
+    EXPECT_EQ(TitleMarkup(title), markup) << title;
+  }
+}
+
+}  // namespace
+}  // namespace kestrova

@@ -1,0 +1,58 @@
+// In-memory sources and sinks for driving the engine in tests.
+#ifndef KESTROVA_TESTS_ENGINE_TEST_STREAMS_H_
+#define KESTROVA_TESTS_ENGINE_TEST_STREAMS_H_
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "engine/engine.h"
+
+namespace kestrova {
+
+// Delivers a string in blocks of at most block_size bytes; optionally fails
+// once fail_after bytes have been delivered.
+class StringSource : public ByteSource {
+ public:
+  explicit StringSource(std::string data, size_t block_size = 1 << 20,
+                        size_t fail_after = std::string::npos)
+      : data_(std::move(data)), block_size_(block_size), fail_after_(fail_after) {}
+
+  ReadResult Read(unsigned char* buffer, size_t capacity) override {
+    if (position_ >= fail_after_) return {0, true};
+    size_t size = std::min({capacity, block_size_, data_.size() - position_,
+                            fail_after_ - position_});
+    std::memcpy(buffer, data_.data() + position_, size);
+    position_ += size;
+    return {size, false};
+  }
+
+ private:
+  std::string data_;
+  size_t block_size_;
+  size_t fail_after_;
+  size_t position_ = 0;
+};
+
+// Collects everything written; optionally refuses writes once it holds
+// capacity bytes.
+class StringSink : public ByteSink {
+ public:
+  explicit StringSink(size_t capacity = std::string::npos) : capacity_(capacity) {}
+
+  bool Write(const unsigned char* data, size_t size) override {
+    if (data_.size() + size > capacity_) return false;
+    data_.append(reinterpret_cast<const char*>(data), size);
+    return true;
+  }
+
+  const std::string& data() const { return data_; }
+
+ private:
+  size_t capacity_;
+  std::string data_;
+};
+
+}  // namespace kestrova
+
+#endif  // KESTROVA_TESTS_ENGINE_TEST_STREAMS_H_
