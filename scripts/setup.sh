@@ -1,12 +1,18 @@
 #!/usr/bin/env bash
 # Installs what the build and the tests need and is not there yet: the
-# native toolchain's test libraries, the MinGW-w64 cross compiler, Wine
-# (32-bit), Xvfb, the Japanese locale and fonts. Safe to run again.
+# native toolchain and its test library, and (unless --native) the MinGW-w64
+# cross compiler, Wine (32-bit), Xvfb, the Japanese locale and fonts.
+# Safe to run again.
 set -euo pipefail
 
-packages=(cmake g++ make libgtest-dev googletest g++-mingw-w64-i686
-          wine wine32 xvfb locales fonts-ipafont-gothic x11-utils xdotool
-          imagemagick)
+packages=(cmake g++ make libgtest-dev googletest)
+windows=1
+if [ "${1:-}" = "--native" ]; then
+  windows=0
+else
+  packages+=(g++-mingw-w64-i686 wine wine32 xvfb locales fonts-ipafont-gothic
+             x11-utils xdotool imagemagick)
+fi
 
 missing=()
 for p in "${packages[@]}"; do
@@ -28,7 +34,7 @@ if [ ${#missing[@]} -gt 0 ]; then
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}" >/dev/null
 fi
 
-if ! locale -a 2>/dev/null | grep -qix 'ja_JP.utf8'; then
+if [ "$windows" -eq 1 ] && ! locale -a 2>/dev/null | grep -qix 'ja_JP.utf8'; then
   echo "setup: generating the ja_JP.UTF-8 locale"
   $sudo sed -i 's/^# *\(ja_JP.UTF-8 UTF-8\)/\1/' /etc/locale.gen
   grep -q '^ja_JP.UTF-8 UTF-8' /etc/locale.gen || echo 'ja_JP.UTF-8 UTF-8' | $sudo tee -a /etc/locale.gen >/dev/null
