@@ -1,0 +1,7 @@
+#include "settings/settings.h"
+
+namespace kestrova {
+
+Settings g_settings;
+
+}  // namespace kestrova
