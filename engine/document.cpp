@@ -2,22 +2,24 @@
 
 #include "engine/byte_scan.h"
 #include "engine/engine.h"
+#include "engine/escape.h"
 
 namespace kestrova {
 namespace {
 
-// Large reads keep the number of system calls low; the buffer is the only
-// memory that grows with nothing but this constant.
-constexpr size_t kReadBlockSize = 128 * 1024;
+// Large reads keep the number of system calls low. With the page buffer this
+// is nearly all the memory a conversion takes, whatever the source's size.
+constexpr size_t kReadBlockSize = 1024 * 1024;
 
 constexpr unsigned char kCtrlZ = 0x1A;
 
 // Bytes that always need a look: the input rules (CR, Ctrl-Z) and the
-// escape table. With links on, "h" may start an address; inside an address
-// the bytes that end it, and 0x00, which it does not take.
-const StopSet kTextStops{'\r', kCtrlZ, '<', '>', '&', '"', '\n'};
-const StopSet kLinkIdleStops{'\r', kCtrlZ, '<', '>', '&', '"', '\n', 'h'};
-const StopSet kAddressStops{'\r', kCtrlZ, '<', '>', '&', '"', '\n', ' ', 0x00};
+// escape table. With links on, an "h" that may start an address: one that
+// is followed by "t", or by a CR, which is dropped and so may hide a "t".
+// Inside an address, the bytes that end it, and 0x00, which it does not take.
+using TextStops = StopBytes<'\r', kCtrlZ, '<', '>', '&', '"', '\n'>;
+using AddressLead = LeadByte<'h', 't', '\r'>;
+using AddressStops = StopBytes<'\r', kCtrlZ, '<', '>', '&', '"', '\n', ' ', 0x00>;
 
 // The body of one page: the source bytes, after the input rules, escaped
 // and followed by anchors where links are on.
@@ -46,17 +48,18 @@ class Body {
   // Copies the bytes before the next one that needs a look, with the effect
   // TakeByte would have on each of them.
   size_t CopyPlainRun(const unsigned char* data, size_t size) {
+    if (size > out_.Room()) size = out_.Room();
     size_t run = 0;
     if (!links_) {
-      run = kTextStops.RunLength(data, size);
+      run = CopyRun<TextStops>(data, size, out_.Cursor());
     } else if (detector_.state == kLinkIdle) {
-      run = kLinkIdleStops.RunLength(data, size);
+      run = CopyRun<TextStops, AddressLead>(data, size, out_.Cursor());
     } else if (detector_.state == kLinkInAddress) {
       size_t room = kMaxAddressTail - detector_.address_tail.size();
-      run = kAddressStops.RunLength(data, size < room ? size : room);
+      run = CopyRun<AddressStops>(data, size < room ? size : room, out_.Cursor());
       detector_.address_tail.append(reinterpret_cast<const char*>(data), run);
     }
-    out_.Put(data, run);
+    out_.Advance(run);
     return run;
   }
 
@@ -66,7 +69,12 @@ class Body {
     if (byte == '\r') return true;
     if (byte == kCtrlZ) return false;
     if (links_) FeedLinkDetector(detector_, byte, out_);
-    out_.PutEscaped(&byte, 1);
+    std::string_view escaped = EscapeOf(byte);
+    if (escaped.empty()) {
+      out_.Put(byte);
+    } else {
+      out_.Put(escaped);
+    }
     return true;
   }
 

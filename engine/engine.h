@@ -56,15 +56,36 @@ class PageWriter {
 
   // Bytes exactly as they must reach the file.
   void Put(const unsigned char* data, size_t size);
-  void Put(std::string_view text);
-  void Put(unsigned char byte);
+  void Put(std::string_view text) {
+    Put(reinterpret_cast<const unsigned char*>(text.data()), text.size());
+  }
+  void Put(unsigned char byte) {
+    buffer_[used_++] = byte;
+    if (used_ == kCapacity) Drain();
+  }
   // Bytes through the escape table (see EscapeHtml).
   void PutEscaped(const unsigned char* data, size_t size);
+
+  // For copying runs straight into the buffer: Room() bytes (never fewer
+  // than kMinRoom) may be written at Cursor(), then Advance() takes the
+  // ones that count.
+  static constexpr size_t kMinRoom = 64;
+  unsigned char* Cursor() { return buffer_ + used_; }
+  size_t Room() const { return kCapacity - used_; }
+  void Advance(size_t size) {
+    used_ += size;
+    if (Room() < kMinRoom) Drain();
+  }
+
   // Hands everything buffered to the sink; false if any write failed.
   bool Flush();
   bool Failed() const { return failed_; }
 
  private:
+  // Large enough that the sink sees few, big writes; small enough to keep
+  // the memory of a conversion constant and modest.
+  static constexpr size_t kCapacity = 1024 * 1024;
+
   void Drain();
 
   ByteSink& sink_;
