@@ -1,0 +1,317 @@
+#include "wine_test_support.h"
+
+#include <shellapi.h>
+#include <shlobj.h>
+
+#include <cstring>
+#include <deque>
+
+#include <gtest/gtest.h>
+
+#include "app/main_window_win32.h"
+
+namespace kestrova_test {
+
+const char kErrorCaptionSjis[] = "\x83\x47\x83\x89\x81\x5b";  // エラー
+const char kWarningCaptionSjis[] = "\x8c\x78\x8d\x90";        // 警告
+
+// ---------------------------------------------------------------- files
+
+namespace {
+
+void RemoveTree(const std::string& folder) {
+  WIN32_FIND_DATAA found;
+  HANDLE search = FindFirstFileA((folder + "\\*").c_str(), &found);
+  if (search != INVALID_HANDLE_VALUE) {
+    do {
+      std::string name = found.cFileName;
+      if (name == "." || name == "..") continue;
+      std::string path = folder + "\\" + name;
+      if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+        RemoveTree(path);
+      } else {
+        SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+        DeleteFileA(path.c_str());
+      }
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
+  }
+  RemoveDirectoryA(folder.c_str());
+}
+
+}  // namespace
+
+TemporaryCurrentDirectory::TemporaryCurrentDirectory() {
+  char base[MAX_PATH];
+  GetTempPathA(sizeof base, base);
+  static int counter = 0;
+  char name[MAX_PATH];
+  wsprintfA(name, "%skestrova-test-%lu-%d", base, GetCurrentProcessId(), ++counter);
+  path_ = name;
+  RemoveTree(path_);
+  if (!CreateDirectoryA(path_.c_str(), nullptr)) {
+    ADD_FAILURE() << "cannot create " << path_;
+  }
+  char previous[MAX_PATH];
+  GetCurrentDirectoryA(sizeof previous, previous);
+  previous_ = previous;
+  if (!SetCurrentDirectoryA(path_.c_str())) {
+    ADD_FAILURE() << "cannot enter " << path_;
+  }
+}
+
+TemporaryCurrentDirectory::~TemporaryCurrentDirectory() {
+  SetCurrentDirectoryA(previous_.c_str());
+  RemoveTree(path_);
+}
+
+void WriteFileBytes(const std::string& path, const std::string& bytes) {
+  HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr,
+                            CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE) << "cannot create " << path;
+  DWORD written = 0;
+  BOOL ok = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()),
+                      &written, nullptr);
+  CloseHandle(file);
+  ASSERT_TRUE(ok && written == bytes.size()) << "cannot write " << path;
+}
+
+bool ReadFileBytes(const std::string& path, std::string* bytes) {
+  HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ,
+                            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  bytes->clear();
+  char block[4096];
+  DWORD got = 0;
+  bool ok = true;
+  while ((ok = ReadFile(file, block, sizeof block, &got, nullptr) != 0) && got > 0) {
+    bytes->append(block, got);
+  }
+  CloseHandle(file);
+  return ok;
+}
+
+bool FileExists(const std::string& path) {
+  return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+void MakeFolder(const std::string& path) {
+  ASSERT_TRUE(CreateDirectoryA(path.c_str(), nullptr)) << "cannot create " << path;
+}
+
+// ---------------------------------------------------------------- drops
+
+HDROP MakeDropHandle(const std::vector<std::string>& paths) {
+  size_t size = sizeof(DROPFILES) + 1;
+  for (const std::string& path : paths) size += path.size() + 1;
+  HGLOBAL memory = GlobalAlloc(GHND, size);
+  auto* header = static_cast<DROPFILES*>(GlobalLock(memory));
+  header->pFiles = sizeof(DROPFILES);
+  header->pt = {20, 20};
+  header->fNC = FALSE;
+  header->fWide = FALSE;
+  char* names = reinterpret_cast<char*>(header) + sizeof(DROPFILES);
+  for (const std::string& path : paths) {
+    std::memcpy(names, path.c_str(), path.size() + 1);
+    names += path.size() + 1;
+  }
+  *names = '\0';  // GHND zeroed it already; the list's end, stated
+  GlobalUnlock(memory);
+  return static_cast<HDROP>(memory);
+}
+
+void RegisterMainWindowClassOnce() {
+  static const ATOM atom = kestrova::RegisterMainWindowClass(GetModuleHandleA(nullptr));
+  ASSERT_NE(atom, 0);
+}
+
+HWND CreateTestMainWindow(int show_command) {
+  RegisterMainWindowClassOnce();
+  if (kestrova::CreateMainWindow(GetModuleHandleA(nullptr), show_command) == 0) {
+    return nullptr;
+  }
+  std::vector<HWND> windows = ThreadWindowsOfClass(kestrova::kMainWindowClass);
+  return windows.size() == 1 ? windows[0] : nullptr;
+}
+
+std::string WindowsPath(std::string_view path) {
+  std::string windows(path);
+  for (char& c : windows) {
+    if (c == '/') c = '\\';
+  }
+  return windows;
+}
+
+void DispatchPendingMessages() {
+  MSG message;
+  while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+    if (message.message == WM_QUIT) continue;
+    TranslateMessage(&message);
+    DispatchMessageA(&message);
+  }
+}
+
+namespace {
+
+struct ClassSearch {
+  const char* class_name;
+  std::vector<HWND> found;
+};
+
+BOOL CALLBACK CollectOfClass(HWND window, LPARAM data) {
+  auto* search = reinterpret_cast<ClassSearch*>(data);
+  char name[64];
+  if (GetClassNameA(window, name, sizeof name) &&
+      lstrcmpiA(name, search->class_name) == 0) {
+    search->found.push_back(window);
+  }
+  return TRUE;
+}
+
+}  // namespace
+
+std::vector<HWND> ThreadWindowsOfClass(const char* class_name) {
+  ClassSearch search{class_name, {}};
+  EnumThreadWindows(GetCurrentThreadId(), CollectOfClass,
+                    reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+// ---------------------------------------------------------------- titles
+
+namespace {
+
+WNDPROC g_recorded_original = nullptr;
+std::vector<std::string> g_titles;
+std::vector<bool> g_accepting;
+
+LRESULT CALLBACK RecordingProc(HWND window, UINT message, WPARAM wParam,
+                               LPARAM lParam) {
+  LRESULT result = CallWindowProcA(g_recorded_original, window, message, wParam, lParam);
+  if (message == WM_SETTEXT) {
+    char title[256];
+    GetWindowTextA(window, title, sizeof title);
+    g_titles.push_back(title);
+    g_accepting.push_back((GetWindowLongA(window, GWL_EXSTYLE) & WS_EX_ACCEPTFILES) != 0);
+  }
+  return result;
+}
+
+}  // namespace
+
+TitleRecorder::TitleRecorder(HWND window) : window_(window) {
+  Clear();
+  original_ = reinterpret_cast<WNDPROC>(SetWindowLongPtrA(
+      window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(RecordingProc)));
+  g_recorded_original = original_;
+}
+
+TitleRecorder::~TitleRecorder() {
+  SetWindowLongPtrA(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(original_));
+  g_recorded_original = nullptr;
+}
+
+const std::vector<std::string>& TitleRecorder::titles() const { return g_titles; }
+const std::vector<bool>& TitleRecorder::accepting_drops() const { return g_accepting; }
+
+void TitleRecorder::Clear() {
+  g_titles.clear();
+  g_accepting.clear();
+}
+
+// ---------------------------------------------------------------- boxes
+
+namespace {
+
+std::deque<int> g_planned;
+std::vector<SeenBox> g_seen;
+std::vector<HWND> g_answered;  // boxes clicked already, still closing
+
+bool IsIconStatic(HWND control) {
+  char name[16];
+  GetClassNameA(control, name, sizeof name);
+  return lstrcmpiA(name, "Static") == 0 &&
+         (GetWindowLongA(control, GWL_STYLE) & SS_TYPEMASK) == SS_ICON;
+}
+
+BOOL CALLBACK ReadBoxControl(HWND control, LPARAM data) {
+  auto* box = reinterpret_cast<SeenBox*>(data);
+  char name[16];
+  GetClassNameA(control, name, sizeof name);
+  if (IsIconStatic(control)) {
+    box->icon = reinterpret_cast<HICON>(SendMessageA(control, STM_GETICON, 0, 0));
+  } else if (lstrcmpiA(name, "Static") == 0) {
+    char text[1024];
+    GetWindowTextA(control, text, sizeof text);
+    if (text[0] != '\0') box->text = text;
+  }
+  return TRUE;
+}
+
+SeenBox ReadBox(HWND window) {
+  SeenBox box{};
+  char caption[256];
+  GetWindowTextA(window, caption, sizeof caption);
+  box.caption = caption;
+  box.owner = GetWindow(window, GW_OWNER);
+  char owner_title[256] = "";
+  GetWindowTextA(box.owner, owner_title, sizeof owner_title);
+  box.owner_title = owner_title;
+  box.has_ok = GetDlgItem(window, IDOK) != nullptr;
+  box.has_yes = GetDlgItem(window, IDYES) != nullptr;
+  box.has_no = GetDlgItem(window, IDNO) != nullptr;
+  EnumChildWindows(window, ReadBoxControl, reinterpret_cast<LPARAM>(&box));
+  return box;
+}
+
+BOOL CALLBACK AnswerIfBox(HWND window, LPARAM) {
+  char name[16];
+  if (!GetClassNameA(window, name, sizeof name) || lstrcmpA(name, "#32770") != 0 ||
+      !IsWindowVisible(window)) {
+    return TRUE;
+  }
+  for (HWND answered : g_answered) {
+    if (answered == window) return TRUE;
+  }
+  SeenBox box = ReadBox(window);
+  int button = box.has_ok ? IDOK : IDNO;
+  if (!g_planned.empty()) {
+    button = g_planned.front();
+    g_planned.pop_front();
+  }
+  g_seen.push_back(box);
+  g_answered.push_back(window);
+  PostMessageA(GetDlgItem(window, button), BM_CLICK, 0, 0);
+  return TRUE;
+}
+
+void CALLBACK LookForBoxes(HWND, UINT, UINT_PTR, DWORD) {
+  // Forget boxes that have gone, so a handle reused by a later box counts.
+  std::vector<HWND> open;
+  for (HWND answered : g_answered) {
+    if (IsWindow(answered)) open.push_back(answered);
+  }
+  g_answered = open;
+  EnumThreadWindows(GetCurrentThreadId(), AnswerIfBox, 0);
+}
+
+}  // namespace
+
+BoxAnswerer::BoxAnswerer() : timer_(SetTimer(nullptr, 0, 50, LookForBoxes)) {
+  Clear();
+}
+
+BoxAnswerer::~BoxAnswerer() { KillTimer(nullptr, timer_); }
+
+void BoxAnswerer::Plan(std::vector<int> buttons) {
+  g_planned.assign(buttons.begin(), buttons.end());
+}
+
+const std::vector<SeenBox>& BoxAnswerer::seen() const { return g_seen; }
+
+void BoxAnswerer::Clear() {
+  g_planned.clear();
+  g_seen.clear();
+}
+
+}  // namespace kestrova_test

@@ -1,0 +1,117 @@
+// Helpers for driving the real Windows program in a test: a temporary
+// current directory, files, drop handles, the main window's title changes
+// and the message boxes it opens.
+#ifndef KESTROVA_TESTS_WINE_WINE_TEST_SUPPORT_H_
+#define KESTROVA_TESTS_WINE_WINE_TEST_SUPPORT_H_
+
+#include <windows.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kestrova_test {
+
+// A fresh folder under the temporary folder, made the current directory
+// while the object lives; removed with everything in it afterwards.
+class TemporaryCurrentDirectory {
+ public:
+  TemporaryCurrentDirectory();
+  ~TemporaryCurrentDirectory();
+  TemporaryCurrentDirectory(const TemporaryCurrentDirectory&) = delete;
+  TemporaryCurrentDirectory& operator=(const TemporaryCurrentDirectory&) = delete;
+
+  // The folder's full path, without a trailing backslash.
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+  std::string previous_;
+};
+
+// Whole files, as bytes.
+void WriteFileBytes(const std::string& path, const std::string& bytes);
+bool ReadFileBytes(const std::string& path, std::string* bytes);
+bool FileExists(const std::string& path);
+void MakeFolder(const std::string& path);
+
+// A drop handle as the shell makes it: GlobalAlloc memory holding a
+// DROPFILES header and the ANSI paths, each NUL-terminated, and one more NUL.
+HDROP MakeDropHandle(const std::vector<std::string>& paths);
+
+// Registers the main window's class for this process, once.
+void RegisterMainWindowClassOnce();
+
+// Creates the main window as the program's entry does; null when no window
+// was made.
+HWND CreateTestMainWindow(int show_command = SW_SHOWNORMAL);
+
+// Dispatches every message waiting for this thread. A quit message (posted
+// when a main window is destroyed) is taken out of the queue, so it cannot
+// end a later modal loop.
+void DispatchPendingMessages();
+
+// The top-level windows of this thread with the given class.
+std::vector<HWND> ThreadWindowsOfClass(const char* class_name);
+
+// Records each title the window really takes, and whether the window then
+// accepts dropped files, by subclassing it. One window at a time.
+class TitleRecorder {
+ public:
+  explicit TitleRecorder(HWND window);
+  ~TitleRecorder();
+  TitleRecorder(const TitleRecorder&) = delete;
+  TitleRecorder& operator=(const TitleRecorder&) = delete;
+
+  const std::vector<std::string>& titles() const;
+  // Per title: WS_EX_ACCEPTFILES was set when the title was taken.
+  const std::vector<bool>& accepting_drops() const;
+  void Clear();
+
+ private:
+  HWND window_;
+  WNDPROC original_;
+};
+
+// A message box as it was seen on the screen.
+struct SeenBox {
+  std::string caption;
+  std::string text;
+  HICON icon;    // the icon shown; compare with LoadIcon(nullptr, IDI_...)
+  HWND owner;
+  std::string owner_title;  // the owner's title while the box was open
+  bool has_ok;   // buttons present
+  bool has_yes;
+  bool has_no;
+};
+
+// Answers the message boxes of this thread while it lives: a thread timer
+// (dispatched by the box's own modal loop) finds each box, records it and
+// clicks the next planned button, or OK / No when nothing is planned left,
+// so that an unexpected box never blocks a test.
+class BoxAnswerer {
+ public:
+  BoxAnswerer();
+  ~BoxAnswerer();
+  BoxAnswerer(const BoxAnswerer&) = delete;
+  BoxAnswerer& operator=(const BoxAnswerer&) = delete;
+
+  // The buttons to click, one per box, in order (IDOK, IDYES, IDNO).
+  void Plan(std::vector<int> buttons);
+  const std::vector<SeenBox>& seen() const;
+  void Clear();
+
+ private:
+  UINT_PTR timer_;
+};
+
+// "Z:/a/b" (a path Wine maps to the Linux file system) as "Z:\a\b".
+std::string WindowsPath(std::string_view path);
+
+// The Shift_JIS texts of the program, as bytes.
+extern const char kErrorCaptionSjis[];
+extern const char kWarningCaptionSjis[];
+
+}  // namespace kestrova_test
+
+#endif  // KESTROVA_TESTS_WINE_WINE_TEST_SUPPORT_H_
