@@ -5,12 +5,11 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "tests/engine/reference_page.h"
+#include "tests/temp_folder.h"
 
 namespace kestrova {
 namespace {
@@ -31,41 +30,27 @@ std::string Quote(const std::string& argument) {
 
 class CliTest : public testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/kestrova-cli-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  std::string Path(const std::string& name) const { return (dir_ / name).string(); }
-
+  std::string Path(const std::string& name) const { return folder_.Path(name); }
   void WriteFile(const std::string& name, const std::string& bytes) const {
-    std::ofstream(Path(name), std::ios::binary) << bytes;
+    folder_.WriteFile(name, bytes);
   }
-
-  std::string ReadFile(const std::string& path) const {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-  }
+  std::string ReadFile(const std::string& name) const { return folder_.ReadFile(name); }
 
   // Runs the program in the test folder, with stdin from the given text.
   // stdout_to, when set, replaces the captured standard output.
   Outcome Run(const std::vector<std::string>& arguments,
               const std::string& input = "", const std::string& stdout_to = "") {
     WriteFile(".stdin", input);
-    std::string command = "cd " + Quote(dir_.string()) + " && " + Quote(KESTROVA_BINARY);
+    std::string command = "cd " + Quote(folder_.path().string()) + " && " + Quote(KESTROVA_BINARY);
     for (const std::string& argument : arguments) command += " " + Quote(argument);
     command += " <.stdin >" + (stdout_to.empty() ? ".stdout" : stdout_to) + " 2>.stderr";
     int status = std::system(command.c_str());
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1,
-            stdout_to.empty() ? ReadFile(Path(".stdout")) : "",
-            ReadFile(Path(".stderr"))};
+            stdout_to.empty() ? ReadFile(".stdout") : "",
+            ReadFile(".stderr")};
   }
 
-  fs::path dir_;
+  TempFolder folder_;
 };
 
 TEST_F(CliTest, ConvertsEachFileNextToItQuietly) {
@@ -75,11 +60,11 @@ TEST_F(CliTest, ConvertsEachFileNextToItQuietly) {
   EXPECT_EQ(run.exit_status, 0);
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.err, "");
-  EXPECT_EQ(ReadFile(Path("a.html")),
+  EXPECT_EQ(ReadFile("a.html"),
             ReferenceHeader("a.txt") +
                 "see http://x<A HREF=\"http://x\">http://x</A> &lt;b&gt;\r\n" +
                 kReferenceFooter);
-  EXPECT_EQ(ReadFile(Path("README.html")),
+  EXPECT_EQ(ReadFile("README.html"),
             ReferenceHeader("README") + "plain" + kReferenceFooter);
 }
 
@@ -87,7 +72,7 @@ TEST_F(CliTest, OptionsShapeThePage) {
   WriteFile("a&b.txt", "http://x y");
   Outcome run = Run({"--no-link", "--charset", "EUC-JP", "a&b.txt"});
   EXPECT_EQ(run.exit_status, 0);
-  EXPECT_EQ(ReadFile(Path("a&b.html")),
+  EXPECT_EQ(ReadFile("a&b.html"),
             ReferenceHeader("a&amp;b.txt", "EUC-JP") + "http://x y" + kReferenceFooter);
 }
 
@@ -122,7 +107,7 @@ TEST_F(CliTest, FailuresAreReportedAndTheRestConverted) {
   EXPECT_TRUE(fs::exists(Path("good.html")));
   EXPECT_FALSE(fs::exists(Path("missing.html")));
   EXPECT_FALSE(fs::exists(Path("dir.html")));
-  EXPECT_EQ(ReadFile(Path("same.html")), "keep me");
+  EXPECT_EQ(ReadFile("same.html"), "keep me");
 }
 
 TEST_F(CliTest, MissingOutputFolderIsNotCreated) {

@@ -4,12 +4,11 @@
 
 #include <csignal>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "engine/engine.h"
 #include "tests/engine/reference_page.h"
+#include "tests/temp_folder.h"
 
 namespace kestrova {
 namespace {
@@ -18,25 +17,11 @@ namespace fs = std::filesystem;
 
 class ConvertToPageTest : public testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/kestrova-job-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  std::string Path(const std::string& name) const { return (dir_ / name).string(); }
-
+  std::string Path(const std::string& name) const { return folder_.Path(name); }
   void WriteFile(const std::string& name, const std::string& bytes) const {
-    std::ofstream(Path(name), std::ios::binary) << bytes;
+    folder_.WriteFile(name, bytes);
   }
-
-  std::string ReadFile(const std::string& name) const {
-    std::ifstream in(Path(name), std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-  }
+  std::string ReadFile(const std::string& name) const { return folder_.ReadFile(name); }
 
   ConvertResult Convert(const std::string& source, const std::string& page) {
     DocumentOptions options;
@@ -44,7 +29,7 @@ class ConvertToPageTest : public testing::Test {
     return ConvertToPage(Path(source), Path(page), options);
   }
 
-  fs::path dir_;
+  TempFolder folder_;
 };
 
 TEST_F(ConvertToPageTest, WritesThePageAndOverwritesAnOldOne) {

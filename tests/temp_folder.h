@@ -1,0 +1,47 @@
+// A folder of a test's own under /tmp, removed with everything in it when
+// the test ends.
+#ifndef KESTROVA_TESTS_TEMP_FOLDER_H_
+#define KESTROVA_TESTS_TEMP_FOLDER_H_
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+
+namespace kestrova {
+
+class TempFolder {
+ public:
+  TempFolder() {
+    char pattern[] = "/tmp/kestrova-test-XXXXXX";
+    if (mkdtemp(pattern) == nullptr) throw std::runtime_error("mkdtemp failed");
+    path_ = pattern;
+  }
+  ~TempFolder() { std::filesystem::remove_all(path_); }
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+
+  const std::filesystem::path& path() const { return path_; }
+  std::string Path(const std::string& name) const { return (path_ / name).string(); }
+
+  void WriteFile(const std::string& name, const std::string& bytes) const {
+    std::ofstream(Path(name), std::ios::binary) << bytes;
+  }
+
+  std::string ReadFile(const std::string& name) const {
+    std::ifstream in(Path(name), std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+  }
+
+ private:
+  std::filesystem::path path_;
+};
+
+}  // namespace kestrova
+
+#endif  // KESTROVA_TESTS_TEMP_FOLDER_H_
