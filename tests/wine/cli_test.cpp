@@ -1,0 +1,88 @@
+// The command-line converter built for Windows, kestrova.exe, run as a
+// process on real files: ANSI (Shift_JIS) names through the shell path
+// functions, and file identity on a file system that ignores case.
+#include <windows.h>
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "wine_test_support.h"
+
+namespace {
+
+using kestrova_test::FileExists;
+using kestrova_test::MakeFolder;
+using kestrova_test::ReadFileBytes;
+using kestrova_test::TemporaryCurrentDirectory;
+using kestrova_test::WriteFileBytes;
+
+// 表: its second byte is 0x5C, the backslash.
+const std::string kHyou = "\x95\x5c";
+
+// Runs kestrova.exe with the given arguments in the current directory and
+// returns its exit code.
+DWORD RunConverter(const std::string& arguments) {
+  std::string command =
+      "\"" + kestrova_test::WindowsPath(KESTROVA_CLI_EXE) + "\" " + arguments;
+  STARTUPINFOA startup = {};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process = {};
+  if (!CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE,
+                      CREATE_NO_WINDOW, nullptr, nullptr, &startup, &process)) {
+    ADD_FAILURE() << "cannot start " << command;
+    return 0xDEAD;
+  }
+  WaitForSingleObject(process.hProcess, 30000);
+  DWORD code = 0xDEAD;
+  GetExitCodeProcess(process.hProcess, &code);
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  return code;
+}
+
+std::string Page(const std::string& title, const std::string& body) {
+  return "<HTML>\r\n<HEAD>\r\n<TITLE>" + title +
+         "</TITLE>\r\n<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; "
+         "CHARSET=Shift_JIS\">\r\n</HEAD>\r\n<BODY>\r\n<PRE>\r\n<FONT SIZE=\"3\">\r\n" +
+         body + "\r\n</FONT>\r\n</PRE>\r\n</BODY>\r\n</HTML>";
+}
+
+TEST(Converter, ShiftJisNameKeepsItsCharacter) {
+  TemporaryCurrentDirectory directory;
+  WriteFileBytes(kHyou + ".txt", "a http://x b\r\n");
+  ASSERT_EQ(RunConverter("\"" + kHyou + ".txt\""), 0u);
+  std::string page;
+  ASSERT_TRUE(ReadFileBytes(kHyou + ".html", &page));
+  EXPECT_EQ(page, Page(kHyou + ".txt",
+                       "a http://x<A HREF=\"http://x\">http://x</A> b\r\n"));
+}
+
+TEST(Converter, OutputFolderEndingInShiftJisCharacter) {
+  TemporaryCurrentDirectory directory;
+  MakeFolder(kHyou);
+  WriteFileBytes("memo.txt", "x");
+  EXPECT_EQ(RunConverter("-o \"" + kHyou + "\" memo.txt"), 0u);
+  EXPECT_TRUE(FileExists(kHyou + "\\memo.html"));
+}
+
+TEST(Converter, PageThatIsTheSourceInAnotherCaseIsRefused) {
+  TemporaryCurrentDirectory directory;
+  WriteFileBytes("MEMO.HTML", "keep <me>");
+  EXPECT_EQ(RunConverter("MEMO.HTML"), 1u);
+  std::string bytes;
+  ASSERT_TRUE(ReadFileBytes("MEMO.HTML", &bytes));
+  EXPECT_EQ(bytes, "keep <me>");
+}
+
+TEST(Converter, FailuresDoNotStopTheOthers) {
+  TemporaryCurrentDirectory directory;
+  WriteFileBytes("good.txt", "x");
+  MakeFolder("folder.txt");
+  EXPECT_EQ(RunConverter("missing.txt folder.txt good.txt"), 1u);
+  EXPECT_TRUE(FileExists("good.html"));
+  EXPECT_FALSE(FileExists("missing.html"));
+  EXPECT_FALSE(FileExists("folder.html"));
+}
+
+}  // namespace
