@@ -1,6 +1,6 @@
 // The rules for the numbers stored in "settings.ini": how their text is
-// read and which values the program refuses to run with. Portable, so the
-// rules are tested without Windows.
+// read and which values the program refuses to run with. Plain functions,
+// apart from the store that reads the file.
 #ifndef KESTROVA_SETTINGS_STORED_VALUES_H_
 #define KESTROVA_SETTINGS_STORED_VALUES_H_
 
