@@ -39,6 +39,26 @@ constexpr char kFontFace[] =                                      // ＭＳ ゴ�
 constexpr char kBrowseTitle[] =                                   // フォルダの設定
     "\x83\x74\x83\x48\x83\x8b\x83\x5f\x82\xcc\x90\xdd\x92\xe8";
 
+// ---------------------------------------------------------------- folders
+
+// Makes a folder for the browser to choose. Wine's folder items carry the
+// folder's last-access time, and the first listing after a change moves it
+// (relatime): a path parsed after the browser has listed a fresh folder no
+// longer matches the tree's item, and the selection fails. Listing the new
+// folder and each folder above it once beforehand settles those times.
+void MakeBrowsableFolder(const std::string& path) {
+  MakeFolder(path);
+  for (size_t end = path.size(); end != std::string::npos && end > 2;
+       end = path.rfind('\\', end - 1)) {
+    WIN32_FIND_DATAA found;
+    HANDLE listing = FindFirstFileA((path.substr(0, end) + "\\*").c_str(), &found);
+    ASSERT_NE(listing, INVALID_HANDLE_VALUE) << path.substr(0, end);
+    while (FindNextFileA(listing, &found)) {
+    }
+    FindClose(listing);
+  }
+}
+
 // ---------------------------------------------------------------- windows
 
 std::string WindowText(HWND window) {
@@ -186,10 +206,23 @@ Step WaitForBrowser() {
   };
 }
 
+std::string LastComponent(const std::string& path) {
+  return path.substr(path.rfind('\\') + 1);
+}
+
+Step ExpectSelectedFolder(std::string folder) {
+  return Do([folder] {
+    EXPECT_EQ(SelectedTreeItemText(g_browser), LastComponent(folder));
+  });
+}
+
+// Selects the folder as the callback does; the tree item is checked at
+// once, so a selection that did not take shows here and not later.
 Step SelectInBrowser(std::string folder) {
   return Do([folder] {
     SendMessageA(g_browser, BFFM_SETSELECTIONA, TRUE,
                  reinterpret_cast<LPARAM>(folder.c_str()));
+    EXPECT_EQ(SelectedTreeItemText(g_browser), LastComponent(folder));
   });
 }
 
@@ -297,8 +330,8 @@ class SettingsDialogTest : public ::testing::Test {
     folder_ = new TemporaryCurrentDirectory;
     browse_one_ = folder_->path() + "\\browse-one";
     browse_two_ = folder_->path() + "\\browse-two";
-    MakeFolder(browse_one_);
-    MakeFolder(browse_two_);
+    MakeBrowsableFolder(browse_one_);
+    MakeBrowsableFolder(browse_two_);
     g_owner = OpenMainWindow();
   }
 
@@ -540,13 +573,12 @@ TEST_F(SettingsDialogTest, BrowserOpensOnTheCurrentFolderAndSetsTheChosenOne) {
   RunDialog({
       Click(IDC_BROWSE),
       WaitForBrowser(),
+      ExpectSelectedFolder(browse_one_),
       Do([] {
-        EXPECT_EQ(SelectedTreeItemText(g_browser), "browse-one");
         EXPECT_NE(FindChild(g_browser, "Static", kBrowseTitle), nullptr)
             << "no title";
       }),
       SelectInBrowser(browse_two_),
-      Do([] { EXPECT_EQ(SelectedTreeItemText(g_browser), "browse-two"); }),
       ClickInBrowser(IDOK),
       ExpectView({IDC_SAVE_FIXED, true, true, browse_two_, BST_CHECKED}),
       Click(IDOK),
@@ -614,7 +646,7 @@ class SettingsDialogFileTest : public ::testing::Test {
 
 TEST_F(SettingsDialogFileTest, ChoicesMadeWithOkReachTheFile) {
   const std::string pages = folder_.path() + "\\pages";
-  MakeFolder(pages);
+  MakeBrowsableFolder(pages);
   ASSERT_NO_FATAL_FAILURE(StartOn(""));
   RunDialog({
       ExpectView({IDC_SAVE_SOURCE, false, false, "", BST_CHECKED}),
@@ -663,7 +695,7 @@ TEST_F(SettingsDialogFileTest, CancelAfterNegativeStoredValues) {
       }),
       Click(IDCANCEL),
   });
-  CloseAndExpectStored("-1", std::to_string(linkFromBox), "D:\\out");
+  CloseAndExpectStored("-1", linkFromBox == 1 ? "1" : "0", "D:\\out");
 }
 
 }  // namespace
