@@ -1,66 +1,56 @@
 #!/usr/bin/env bash
-# Screenshot of the settings dialog as the real program shows it: starts
-# kestrova-gui.exe under Wine in an Xvfb of its own, clicks the settings
-# button and saves the screen around the two windows as a PNG.
-#
-#   scripts/screenshot-settings-dialog.sh [BUILD_DIR] [OUTPUT_PNG]
-#
-# BUILD_DIR is the Windows build (default build-win32); the picture goes to
-# OUTPUT_PNG (default docs/settings-dialog.png). Everything it starts (Xvfb,
-# a Wine prefix of its own, the program) it stops again.
+# Starts the real kestrova-gui.exe under Wine in Xvfb, clicks its settings
+# button and saves a screenshot of the open settings dialog over the main
+# window:
+#   bash scripts/screenshot-settings-dialog.sh build-win32 docs/settings-dialog.png
+# Xvfb has no window manager, so neither window has a title bar.
 set -euo pipefail
-cd "$(dirname "$0")/.."
+build_dir=$(cd "${1:?usage: screenshot-settings-dialog.sh BUILD_DIR PNG}" && pwd)
+png=$(realpath -m "${2:?usage: screenshot-settings-dialog.sh BUILD_DIR PNG}")
+cd "$(dirname "$0")"
+source ./wine-session.sh
 
-build=${1:-build-win32}
-output=${2:-docs/settings-dialog.png}
-exe="$(realpath "$build/app/kestrova-gui.exe")"
-[ -f "$exe" ] || { echo "no $exe: build the Windows program first" >&2; exit 1; }
-mkdir -p "$(dirname "$output")"
-output="$(realpath "$output")"
-
-work=$(mktemp -d)
-xvfb_pid=""
-export WINEPREFIX="$work/prefix" WINEDEBUG=-all LANG=ja_JP.UTF-8
-
-stop_all() {
-  wineserver -k 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-  rm -rf "$work"
+# Prints WIDTHxHEIGHT+X+Y of the X window with the given name.
+window_geometry() {
+  xwininfo -name "$1" |
+    awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF}
+         /Width:/ {w=$NF} /Height:/ {h=$NF} END {print w "x" h "+" x "+" y}'
 }
-trap stop_all EXIT
 
-Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3>"$work/display" \
-    2>/dev/null &
-xvfb_pid=$!
-for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
-export DISPLAY=":$(cat "$work/display")"
+wait_for_window() {
+  for _ in $(seq 100); do
+    xwininfo -root -tree | grep -q "\"$1\"" && return 0
+    sleep 0.2
+  done
+  echo "no window \"$1\" appeared" >&2
+  return 1
+}
 
-wineboot -i >/dev/null 2>&1
+wine_session_start
+# The fixed-folder choice, so that the folder edit and the browse button
+# are enabled and the edit shows a folder.
+mkdir "$wine_session_dir/run"
+printf '[Kestrova]\r\nSaveType=2\r\nLink=1\r\nSaveFolder=C:\\pages\r\n' \
+    >"$wine_session_dir/run/settings.ini"
+(cd "$wine_session_dir/run" && wine "$build_dir/app/kestrova-gui.exe") &
+wait_for_window "Kestrova for GUI"
+sleep 1  # let it paint
 
-# The fixed-folder choice shows the folder edit and the browse button
-# enabled, with a folder in the edit.
-cd "$work"
-printf '[Kestrova]\r\nSaveType=2\r\nLink=1\r\nSaveFolder=C:\\pages\r\n' >settings.ini
-wine "$exe" >/dev/null 2>&1 &
-
-main_window=""
-for _ in $(seq 100); do
-  main_window=$(xdotool search --onlyvisible --name '^Kestrova for GUI$' 2>/dev/null | head -1) && [ -n "$main_window" ] && break
-  sleep 0.2
-done
-[ -n "$main_window" ] || { echo "the main window did not appear" >&2; exit 1; }
-
-# The settings button: client 170, 50, size 60 x 27; with no window
-# manager the X window is the client area.
+# The settings button's centre in client pixels (170, 50, size 60 x 27);
+# the X window is the client area.
+main_window=$(xwininfo -name "Kestrova for GUI" | awk '/Window id:/ {print $4}')
 xdotool mousemove --window "$main_window" 200 63 click 1
+wait_for_window "設定"
+sleep 1  # let it paint
 
-dialog=""
-for _ in $(seq 50); do
-  dialog=$(xdotool search --onlyvisible --name '^設定$' 2>/dev/null | head -1) && [ -n "$dialog" ] && break
-  sleep 0.2
-done
-[ -n "$dialog" ] || { echo "the settings dialog did not appear" >&2; exit 1; }
-sleep 1  # let both windows finish painting
-
-import -window root -crop 300x300+0+0 +repage "$output"
-echo "screenshot: $output"
+# Both windows: the dialog opens over the main window's top-left corner.
+main=$(window_geometry "Kestrova for GUI")
+dialog=$(window_geometry "設定")
+geometry=$(echo "$main $dialog" | tr 'x+' '  ' | awk '{
+  left = $3 < $7 ? $3 : $7; top = $4 < $8 ? $4 : $8
+  right = $3 + $1 > $7 + $5 ? $3 + $1 : $7 + $5
+  bottom = $4 + $2 > $8 + $6 ? $4 + $2 : $8 + $6
+  print right - left "x" bottom - top "+" left "+" top }')
+mkdir -p "$(dirname "$png")"
+import -window root -crop "$geometry" "$png"
+echo "saved $png"
