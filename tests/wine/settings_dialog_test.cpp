@@ -144,7 +144,7 @@ std::string SelectedTreeItemText(HWND browser) {
 using Step = std::function<bool()>;
 
 std::deque<Step> g_steps;
-int g_ticksLeft;
+ULONGLONG g_deadline;  // GetTickCount64 time by which the script must end
 HWND g_owner;    // the main window
 HWND g_dialog;   // the settings dialog, once it is open
 HWND g_browser;  // its folder browser, once that is open
@@ -161,7 +161,7 @@ void AbandonScript() {
 
 void CALLBACK TakeNextStep(HWND, UINT, UINT_PTR, DWORD) {
   if (g_steps.empty()) return;
-  if (--g_ticksLeft == 0) {
+  if (GetTickCount64() > g_deadline) {
     AbandonScript();
     return;
   }
@@ -294,7 +294,7 @@ void RunDialog(std::vector<Step> script) {
     g_dialog = FindOwnedDialog(g_owner);
     return g_dialog != nullptr;
   });
-  g_ticksLeft = 500;
+  g_deadline = GetTickCount64() + 20000;
   UINT_PTR timer = SetTimer(nullptr, 0, 10, TakeNextStep);
   ASSERT_NE(timer, 0u);
   SendMessageA(GetDlgItem(g_owner, IDC_SETTINGS), BM_CLICK, 0, 0);
