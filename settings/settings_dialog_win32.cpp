@@ -26,11 +26,11 @@ struct Snapshot {
 Snapshot g_snapshot;
 
 // Controls looked up when the dialog opens.
-HWND g_saveSourceRadio;
-HWND g_saveAskRadio;
-HWND g_saveFixedRadio;
-HWND g_folderEdit;
-HWND g_browseButton;
+HWND g_save_source_radio;
+HWND g_save_ask_radio;
+HWND g_save_fixed_radio;
+HWND g_folder_edit;
+HWND g_browse_button;
 
 void TakeSnapshot() {
   g_snapshot.SaveType = g_settings.SaveType;
@@ -40,17 +40,17 @@ void TakeSnapshot() {
 }
 
 void LookUpControls(HWND dialog) {
-  g_saveSourceRadio = GetDlgItem(dialog, IDC_SAVE_SOURCE);
-  g_saveAskRadio = GetDlgItem(dialog, IDC_SAVE_ASK);
-  g_saveFixedRadio = GetDlgItem(dialog, IDC_SAVE_FIXED);
-  g_folderEdit = GetDlgItem(dialog, IDC_FOLDER_EDIT);
-  g_browseButton = GetDlgItem(dialog, IDC_BROWSE);
+  g_save_source_radio = GetDlgItem(dialog, IDC_SAVE_SOURCE);
+  g_save_ask_radio = GetDlgItem(dialog, IDC_SAVE_ASK);
+  g_save_fixed_radio = GetDlgItem(dialog, IDC_SAVE_FIXED);
+  g_folder_edit = GetDlgItem(dialog, IDC_FOLDER_EDIT);
+  g_browse_button = GetDlgItem(dialog, IDC_BROWSE);
 }
 
 // The folder edit and the browse button only matter for FixedFolder.
 void EnableFolderControls(BOOL enabled) {
-  EnableWindow(g_browseButton, enabled);
-  EnableWindow(g_folderEdit, enabled);
+  EnableWindow(g_browse_button, enabled);
+  EnableWindow(g_folder_edit, enabled);
 }
 
 void CheckRadio(HWND radio) {
@@ -62,15 +62,15 @@ void CheckRadio(HWND radio) {
 void ShowSaveType() {
   switch (g_settings.SaveType) {
     case SourceFolder:
-      CheckRadio(g_saveSourceRadio);
+      CheckRadio(g_save_source_radio);
       EnableFolderControls(FALSE);
       break;
     case AskEachTime:
-      CheckRadio(g_saveAskRadio);
+      CheckRadio(g_save_ask_radio);
       EnableFolderControls(FALSE);
       break;
     case FixedFolder:
-      CheckRadio(g_saveFixedRadio);
+      CheckRadio(g_save_fixed_radio);
       EnableFolderControls(TRUE);
       break;
     default:
@@ -87,13 +87,13 @@ void OnInitDialog(HWND dialog) {
   TakeSnapshot();
   LookUpControls(dialog);
   ShowLink(dialog);
-  SetWindowTextA(g_folderEdit, g_settings.SaveFolder);
+  SetWindowTextA(g_folder_edit, g_settings.SaveFolder);
   ShowSaveType();
 }
 
-void OnSaveTypeClicked(int saveType) {
-  g_settings.SaveType = saveType;
-  EnableFolderControls(saveType == FixedFolder);
+void OnSaveTypeClicked(int save_type) {
+  g_settings.SaveType = save_type;
+  EnableFolderControls(save_type == FixedFolder);
 }
 
 void OnAutoLinkClicked(HWND dialog) {
@@ -105,11 +105,11 @@ void OnAutoLinkClicked(HWND dialog) {
 // of its own, and leaves it undefined when cancelled; SaveFolder changes
 // only when a folder came back with a file-system path.
 void OnBrowseClicked(HWND dialog) {
-  char displayName[MAX_PATH];
+  char display_name[MAX_PATH];
   BROWSEINFOA info = {};
   info.hwndOwner = dialog;
   info.pidlRoot = nullptr;
-  info.pszDisplayName = displayName;
+  info.pszDisplayName = display_name;
   info.lpszTitle = kBrowseTitle;
   info.ulFlags = BIF_RETURNONLYFSDIRS;
   info.lpfn = BrowseCallbackProc;
@@ -124,11 +124,11 @@ void OnBrowseClicked(HWND dialog) {
     }
     CoTaskMemFree(item);
   }
-  SetWindowTextA(g_folderEdit, g_settings.SaveFolder);
+  SetWindowTextA(g_folder_edit, g_settings.SaveFolder);
 }
 
 void OnOkClicked(HWND dialog) {
-  GetWindowTextA(g_folderEdit, g_settings.SaveFolder, kFolderEditReadSize);
+  GetWindowTextA(g_folder_edit, g_settings.SaveFolder, kFolderEditReadSize);
   SendMessageA(dialog, WM_CLOSE, 0, 0);
 }
 
