@@ -9,70 +9,56 @@
 namespace kestrova {
 namespace {
 
-struct Fed {
-  std::vector<int> results;
-  std::string written;
+// A detector writing into a page kept in memory.
+class LinkDetectorTest : public testing::Test {
+ protected:
+  // Feeds each byte; returns the detector's result for each.
+  std::vector<int> Feed(const std::string& bytes) {
+    std::vector<int> results;
+    for (char c : bytes) {
+      results.push_back(FeedLinkDetector(detector_, static_cast<unsigned char>(c), out_));
+    }
+    return results;
+  }
+
+  // What has been written so far.
+  const std::string& Written() {
+    out_.Flush();
+    return sink_.data();
+  }
+
+  StringSink sink_;
+  PageWriter out_{sink_};
+  LinkDetector detector_;
 };
 
-// Feeds each byte and records the results and what the detector wrote.
-Fed Feed(const std::string& bytes) {
-  StringSink sink;
-  Fed fed;
-  {
-    PageWriter out(sink);
-    LinkDetector detector;
-    for (char c : bytes) {
-      fed.results.push_back(
-          FeedLinkDetector(detector, static_cast<unsigned char>(c), out));
-    }
-    out.Flush();
-  }
-  fed.written = sink.data();
-  return fed;
-}
-
-TEST(LinkDetector, ReportsEveryStepOfAnAddress) {
-  Fed fed = Feed("a http://x b");
-  EXPECT_EQ(fed.results,
+TEST_F(LinkDetectorTest, ReportsEveryStepOfAnAddress) {
+  EXPECT_EQ(Feed("a http://x b"),
             (std::vector<int>{0, 0, 1, 2, 3, 4, 5, 10, 10, 10, 0, 0}));
-  EXPECT_EQ(fed.written, "<A HREF=\"http://x\">http://x</A>");
+  EXPECT_EQ(Written(), "<A HREF=\"http://x\">http://x</A>");
 }
 
-TEST(LinkDetector, AnchorIsWrittenWhenTheTerminatorArrives) {
-  StringSink sink;
-  PageWriter out(sink);
-  LinkDetector detector;
-  for (char c : std::string("http:/x")) {
-    FeedLinkDetector(detector, static_cast<unsigned char>(c), out);
-  }
-  out.Flush();
-  EXPECT_EQ(sink.data(), "");
-  EXPECT_EQ(FeedLinkDetector(detector, '\n', out), kLinkIdle);
-  out.Flush();
-  EXPECT_EQ(sink.data(), "<A HREF=\"http:/x\">http:/x</A>");
+TEST_F(LinkDetectorTest, AnchorIsWrittenWhenTheTerminatorArrives) {
+  Feed("http:/x");
+  EXPECT_EQ(Written(), "");
+  EXPECT_EQ(FeedLinkDetector(detector_, '\n', out_), kLinkIdle);
+  EXPECT_EQ(Written(), "<A HREF=\"http:/x\">http:/x</A>");
 }
 
-TEST(LinkDetector, FlushWritesTheOpenAddressAndGoesIdle) {
-  StringSink sink;
-  PageWriter out(sink);
-  LinkDetector detector;
-  for (char c : std::string("http://a&b")) {
-    FeedLinkDetector(detector, static_cast<unsigned char>(c), out);
-  }
-  FlushPendingLink(detector, out);
-  out.Flush();
-  EXPECT_EQ(detector.state, kLinkIdle);
-  EXPECT_TRUE(detector.address_tail.empty());
-  EXPECT_EQ(sink.data(), "<A HREF=\"http://a&amp;b\">http://a&amp;b</A>");
+TEST_F(LinkDetectorTest, FlushWritesTheOpenAddressAndGoesIdle) {
+  Feed("http://a&b");
+  FlushPendingLink(detector_, out_);
+  EXPECT_EQ(detector_.state, kLinkIdle);
+  EXPECT_TRUE(detector_.address_tail.empty());
+  EXPECT_EQ(Written(), "<A HREF=\"http://a&amp;b\">http://a&amp;b</A>");
 }
 
-TEST(LinkDetector, NearMissesOpenNothing) {
+TEST_F(LinkDetectorTest, NearMissesOpenNothing) {
   for (const char* text : {"https://x ", "HTTP://x ", "http:x ", "htp:/x ",
                            "http;/x ", "ttp:/x "}) {
-    Fed fed = Feed(text);
-    EXPECT_EQ(fed.written, "") << text;
-    EXPECT_EQ(fed.results.back(), kLinkIdle) << text;
+    EXPECT_EQ(Feed(text).back(), kLinkIdle) << text;
   }
+  EXPECT_EQ(Written(), "");
 }
 
 }  // namespace
