@@ -1,8 +1,9 @@
-// A folder of a test's own under /tmp, removed with everything in it when
-// the test ends.
+// A test fixture with a folder of its own under /tmp, removed with
+// everything in it when the test ends.
 #ifndef KESTROVA_TESTS_TEMP_FOLDER_H_
 #define KESTROVA_TESTS_TEMP_FOLDER_H_
 
+#include <gtest/gtest.h>
 #include <stdlib.h>
 
 #include <filesystem>
@@ -13,18 +14,16 @@
 
 namespace kestrova {
 
-class TempFolder {
- public:
-  TempFolder() {
+class TempFolderTest : public testing::Test {
+ protected:
+  TempFolderTest() {
     char pattern[] = "/tmp/kestrova-test-XXXXXX";
     if (mkdtemp(pattern) == nullptr) throw std::runtime_error("mkdtemp failed");
     path_ = pattern;
   }
-  ~TempFolder() { std::filesystem::remove_all(path_); }
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
+  ~TempFolderTest() override { std::filesystem::remove_all(path_); }
 
-  const std::filesystem::path& path() const { return path_; }
+  const std::filesystem::path& folder() const { return path_; }
   std::string Path(const std::string& name) const { return (path_ / name).string(); }
 
   void WriteFile(const std::string& name, const std::string& bytes) const {

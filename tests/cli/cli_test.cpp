@@ -28,20 +28,14 @@ std::string Quote(const std::string& argument) {
   return quoted + "'";
 }
 
-class CliTest : public testing::Test {
+class CliTest : public TempFolderTest {
  protected:
-  std::string Path(const std::string& name) const { return folder_.Path(name); }
-  void WriteFile(const std::string& name, const std::string& bytes) const {
-    folder_.WriteFile(name, bytes);
-  }
-  std::string ReadFile(const std::string& name) const { return folder_.ReadFile(name); }
-
   // Runs the program in the test folder, with stdin from the given text.
   // stdout_to, when set, replaces the captured standard output.
   Outcome Run(const std::vector<std::string>& arguments,
               const std::string& input = "", const std::string& stdout_to = "") {
     WriteFile(".stdin", input);
-    std::string command = "cd " + Quote(folder_.path().string()) + " && " + Quote(KESTROVA_BINARY);
+    std::string command = "cd " + Quote(folder().string()) + " && " + Quote(KESTROVA_BINARY);
     for (const std::string& argument : arguments) command += " " + Quote(argument);
     command += " <.stdin >" + (stdout_to.empty() ? ".stdout" : stdout_to) + " 2>.stderr";
     int status = std::system(command.c_str());
@@ -49,8 +43,6 @@ class CliTest : public testing::Test {
             stdout_to.empty() ? ReadFile(".stdout") : "",
             ReadFile(".stderr")};
   }
-
-  TempFolder folder_;
 };
 
 TEST_F(CliTest, ConvertsEachFileNextToItQuietly) {

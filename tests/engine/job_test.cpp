@@ -15,21 +15,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class ConvertToPageTest : public testing::Test {
+class ConvertToPageTest : public TempFolderTest {
  protected:
-  std::string Path(const std::string& name) const { return folder_.Path(name); }
-  void WriteFile(const std::string& name, const std::string& bytes) const {
-    folder_.WriteFile(name, bytes);
-  }
-  std::string ReadFile(const std::string& name) const { return folder_.ReadFile(name); }
-
   ConvertResult Convert(const std::string& source, const std::string& page) {
     DocumentOptions options;
     options.title_markup = "memo.txt";
     return ConvertToPage(Path(source), Path(page), options);
   }
-
-  TempFolder folder_;
 };
 
 TEST_F(ConvertToPageTest, WritesThePageAndOverwritesAnOldOne) {
