@@ -138,6 +138,16 @@ class DropTest : public ::testing::Test {
     EXPECT_EQ(box.owner_title, "Converting...");
   }
 
+  // Drops one file whose conversion must fail with the given box, and
+  // expects the failure titles.
+  void ExpectDropFails(const std::string& path, const char* text) {
+    answerer_.Clear();
+    recorder_->Clear();
+    Drop({path});
+    ExpectErrorBox(text);
+    EXPECT_EQ(titles(), kFailed);
+  }
+
   const Titles& titles() const { return recorder_->titles(); }
 
   static TemporaryCurrentDirectory* directory_;
@@ -290,9 +300,7 @@ TEST_F(DropTest, AMissingFixedFolderIsReportedAndNothingIsCreated) {
   WriteFileBytes(In("a.txt"), "a");
   g_settings.SaveType = kestrova::FixedFolder;
   lstrcpyA(g_settings.SaveFolder, In("gone").c_str());
-  Drop({In("a.txt")});
-  ExpectErrorBox(kCheckFolder);
-  EXPECT_EQ(titles(), kFailed);
+  ExpectDropFails(In("a.txt"), kCheckFolder);
   EXPECT_FALSE(FileExists(In("gone")));
   // The source was closed again: it can be removed.
   EXPECT_TRUE(DeleteFileA(In("a.txt").c_str()));
@@ -312,11 +320,7 @@ TEST_F(DropTest, TheSourceIsNeverItsOwnDestination) {
     SCOPED_TRACE(c.source + " into " + c.save_folder);
     g_settings.SaveType = c.save_type;
     lstrcpyA(g_settings.SaveFolder, c.save_folder.c_str());
-    answerer_.Clear();
-    recorder_->Clear();
-    Drop({c.source});
-    ExpectErrorBox(kSameFile);
-    EXPECT_EQ(titles(), kFailed);
+    ExpectDropFails(c.source, kSameFile);
   }
   EXPECT_EQ(Page(In("memo.html")), "source one");
   EXPECT_EQ(Page(In("PAGE.HTML")), "source two");
@@ -340,20 +344,14 @@ TEST_F(DropTest, ADestinationBeyondMaxPathIsRefused) {
     SCOPED_TRACE(c.source);
     g_settings.SaveType = c.save_type;
     lstrcpyA(g_settings.SaveFolder, c.save_folder.c_str());
-    answerer_.Clear();
-    recorder_->Clear();
-    Drop({c.source});
-    ExpectErrorBox(kPathTooLong);
-    EXPECT_EQ(titles(), kFailed);
+    ExpectDropFails(c.source, kPathTooLong);
   }
 }
 
 TEST_F(DropTest, ANegativeSaveTypeConvertsNothing) {
   WriteFileBytes(In("a.txt"), "a");
   g_settings.SaveType = -1;  // the file may hold it; the store accepts it
-  Drop({In("a.txt")});
-  ExpectErrorBox(kBadSaveType);
-  EXPECT_EQ(titles(), kFailed);
+  ExpectDropFails(In("a.txt"), kBadSaveType);
   EXPECT_FALSE(FileExists(In("a.html")));
 }
 
@@ -361,18 +359,14 @@ TEST_F(DropTest, ANegativeSaveTypeConvertsNothing) {
 // unreadable.txt fails at once, full.html takes no bytes.
 TEST_F(DropTest, AReadFailureRemovesThePage) {
   std::string failing = kestrova_test::WindowsPath(KESTROVA_FAILING_FILES);
-  Drop({failing + "\\unreadable.txt"});
-  ExpectErrorBox(kReadFailed);
-  EXPECT_EQ(titles(), kFailed);
+  ExpectDropFails(failing + "\\unreadable.txt", kReadFailed);
   EXPECT_FALSE(FileExists(failing + "\\unreadable.html"));
 }
 
 TEST_F(DropTest, AWriteFailureIsNoFinish) {
   std::string failing = kestrova_test::WindowsPath(KESTROVA_FAILING_FILES);
   WriteFileBytes(failing + "\\full.txt", "more than nothing\r\n");
-  Drop({failing + "\\full.txt"});
-  ExpectErrorBox(kWriteFailed);
-  EXPECT_EQ(titles(), kFailed);
+  ExpectDropFails(failing + "\\full.txt", kWriteFailed);
 }
 
 }  // namespace
