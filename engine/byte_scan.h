@@ -9,6 +9,8 @@
 #include <array>
 #include <cstddef>
 
+#include "engine/scan_path.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -42,6 +44,9 @@ template <unsigned char kLead, unsigned char kFollower1, unsigned char kFollower
 struct LeadByte {};
 
 namespace scan_internal {
+
+// The path ForceScanPath chose; kAuto unless a test chose one.
+inline ScanPath forced_path = ScanPath::kAuto;
 
 template <typename Lead>
 struct LeadTraits {
@@ -78,7 +83,8 @@ inline size_t CopyRun(const unsigned char* data, size_t size, unsigned char* out
   // Sixteen bytes at a time: copy them whole, then look for any stop. A
   // lead needs the byte after it in view, so it may not be the last one.
   constexpr size_t kView = Traits::kPresent ? 17 : 16;
-  for (; i + kView <= size; i += 16) {
+  size_t vector_end = scan_internal::forced_path == ScanPath::kBytes ? 0 : size;
+  for (; i + kView <= vector_end; i += 16) {
     __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), block);
     __m128i hits = Stops::Hits(block);

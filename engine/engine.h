@@ -83,8 +83,14 @@ class PageWriter {
 
  private:
   // Large enough that the sink sees few, big writes; small enough to keep
-  // the memory of a conversion constant and modest.
+  // the memory of a conversion constant and modest. Tests may shrink it
+  // (scan_path.h).
+#ifdef KESTROVA_PAGE_BUFFER_CAPACITY
+  static constexpr size_t kCapacity = KESTROVA_PAGE_BUFFER_CAPACITY;
+#else
   static constexpr size_t kCapacity = 1024 * 1024;
+#endif
+  static_assert(kCapacity > kMinRoom, "the buffer must hold a run's room");
 
   void Drain();
 
@@ -115,7 +121,12 @@ enum LinkState : int {
 
 // The longest address part after "http:/" that is linked whole. A further
 // address byte first closes the anchor and is then taken as in the idle state.
+// Tests may shrink it (scan_path.h).
+#ifdef KESTROVA_MAX_ADDRESS_TAIL
+constexpr size_t kMaxAddressTail = KESTROVA_MAX_ADDRESS_TAIL;
+#else
 constexpr size_t kMaxAddressTail = 65536;
+#endif
 
 // One detector per document: a page never continues a match of another.
 struct LinkDetector {

@@ -4,10 +4,25 @@
 #include <string>
 
 #include "engine/engine.h"
+#include "engine/scan_path.h"
 #include "tests/engine/reference_page.h"
 #include "tests/engine/test_streams.h"
 
 namespace kestrova {
+
+const char* ScanPathName(ScanPath path) {
+  switch (path) {
+    case ScanPath::kAuto: return "Auto";
+    case ScanPath::kAvx2: return "Avx2";
+    case ScanPath::kSse2: return "Sse2";
+    case ScanPath::kBytes: return "Bytes";
+  }
+  return "Unknown";
+}
+
+// For GoogleTest's messages and test listings.
+void PrintTo(ScanPath path, std::ostream* out) { *out << ScanPathName(path); }
+
 namespace {
 
 struct Page {
@@ -189,13 +204,23 @@ std::string RandomSource(std::mt19937& random, size_t size) {
   return source;
 }
 
-TEST(Document, AgreesWithByteModelForAnyBlockSize) {
+// Every scanner path this machine can run, each forced in turn.
+class ScanPathTest : public testing::TestWithParam<ScanPath> {
+ protected:
+  void SetUp() override {
+    if (!ForceScanPath(GetParam())) GTEST_SKIP() << "path not available here";
+  }
+  void TearDown() override { ForceScanPath(ScanPath::kAuto); }
+};
+
+TEST_P(ScanPathTest, AgreesWithByteModelForAnyBlockSize) {
   std::mt19937 random(20261220);
   for (int round = 0; round < 200; ++round) {
     std::string source = RandomSource(random, 1 + round * 7);
     for (bool links : {false, true}) {
       std::string expected = ReferenceHeader("t.txt") +
-                             ReferenceBody(source, links) + kReferenceFooter;
+                             ReferenceBody(source, links, kMaxAddressTail) +
+                             kReferenceFooter;
       for (size_t block : {size_t{1}, size_t{2}, size_t{3}, size_t{5}, size_t{7},
                            size_t{16}, size_t{17}, size_t{1} << 20}) {
         ASSERT_EQ(Convert(source, links, block).bytes, expected)
@@ -205,11 +230,17 @@ TEST(Document, AgreesWithByteModelForAnyBlockSize) {
   }
 }
 
+INSTANTIATE_TEST_SUITE_P(
+    Paths, ScanPathTest,
+    testing::Values(ScanPath::kAuto, ScanPath::kAvx2, ScanPath::kSse2, ScanPath::kBytes),
+    [](const testing::TestParamInfo<ScanPath>& path) { return ScanPathName(path.param); });
+
 TEST(Document, LongAddressAgreesWithByteModelAcrossBlocks) {
   std::string source = "x http:/" + std::string(kMaxAddressTail * 2 + 5, 'q') +
                        "&" + " end\n";
   std::string expected =
-      ReferenceHeader("t.txt") + ReferenceBody(source, true) + kReferenceFooter;
+      ReferenceHeader("t.txt") + ReferenceBody(source, true, kMaxAddressTail) +
+      kReferenceFooter;
   for (size_t block : {size_t{1000}, size_t{65535}, size_t{1} << 20}) {
     EXPECT_EQ(Convert(source, true, block).bytes, expected) << block;
   }
