@@ -1,5 +1,7 @@
 #include "app/drop_handling_win32.h"
 
+#include <string>
+
 #include "engine/convert_file_win32.h"
 #include "settings/settings.h"
 
@@ -35,12 +37,14 @@ bool DestinationSettled(HWND window) {
   return true;
 }
 
-// Fetches dropped path index into path; false when it cannot be fetched
-// whole, since a path cut to the buffer would name another file.
-bool FetchDroppedPath(HDROP drop, UINT index, char (&path)[MAX_PATH]) {
+// Fetches dropped path index whole, however long, so that the conversion
+// job can refuse a path too long rather than convert a cut one; false when
+// the shell gives none.
+bool FetchDroppedPath(HDROP drop, UINT index, std::string* path) {
   UINT length = DragQueryFileA(drop, index, nullptr, 0);
-  if (length == 0 || length >= MAX_PATH) return false;
-  return DragQueryFileA(drop, index, path, MAX_PATH) == length;
+  if (length == 0) return false;
+  path->assign(length, '\0');
+  return DragQueryFileA(drop, index, &(*path)[0], length + 1) == length;
 }
 
 }  // namespace
@@ -49,9 +53,9 @@ void HandleDroppedFiles(HWND window, HDROP drop) {
   DragAcceptFiles(window, FALSE);
   UINT count = DragQueryFileA(drop, 0xFFFFFFFF, nullptr, 0);
   if (count > 0 && DestinationSettled(window)) {
-    char path[MAX_PATH];
+    std::string path;
     for (UINT index = 0; index < count; ++index) {
-      if (FetchDroppedPath(drop, index, path)) ConvertFile(window, path);
+      if (FetchDroppedPath(drop, index, &path)) ConvertFile(window, path);
     }
   }
   DragAcceptFiles(window, TRUE);

@@ -1,6 +1,5 @@
 #include "engine/convert_file_win32.h"
 
-#include <cstring>
 #include <string>
 
 #include "engine/engine.h"
@@ -65,10 +64,14 @@ const char* FailureText(ConvertStatus status) {
 
 }  // namespace
 
-void ConvertFile(HWND window, char* dropped_path) {
+void ConvertFile(HWND window, const std::string& source) {
   SetWindowTextA(window, kConvertingTitle);
-  const std::string source = dropped_path;
-
+  // The ANSI file functions take no longer path; cut, it would name
+  // another file.
+  if (source.size() >= MAX_PATH) {
+    Fail(window, kPathTooLongText);
+    return;
+  }
   const char* folder = DestinationFolder();
   if (folder == nullptr) {
     Fail(window, kBadSaveTypeText);
@@ -79,8 +82,6 @@ void ConvertFile(HWND window, char* dropped_path) {
     Fail(window, kPathTooLongText);
     return;
   }
-  // PageDestination keeps within MAX_PATH, the size of the dropped path.
-  std::memcpy(dropped_path, destination.c_str(), destination.size() + 1);
 
   const std::string title = TitleMarkup(FileNameOf(source));
   DocumentOptions options;

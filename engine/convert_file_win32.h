@@ -6,6 +6,8 @@
 
 #include <windows.h>
 
+#include <string>
+
 namespace kestrova {
 
 // The window titles: idle, and the three status titles of a conversion.
@@ -14,12 +16,12 @@ constexpr char kConvertingTitle[] = "Converting...";
 constexpr char kFinishTitle[] = "Finish!";
 constexpr char kErrorTitle[] = "Error!";
 
-// Converts dropped_path (a MAX_PATH buffer) into an HTML page as
-// g_settings.SaveType says: SourceFolder next to it, FixedFolder into
-// SaveFolder. Shows "Converting...", then "Finish!" or, after the error box
-// has been dismissed, "Error!" for 500 ms, then the idle title again. When
-// a destination was chosen, dropped_path holds it on return.
-void ConvertFile(HWND window, char* dropped_path);
+// Converts the dropped file source into an HTML page as g_settings.SaveType
+// says: SourceFolder next to it, FixedFolder into SaveFolder. Shows
+// "Converting...", then "Finish!" or, after the error box has been
+// dismissed, "Error!" for 500 ms, then the idle title again. A path of
+// MAX_PATH bytes or more is refused with the box for a path too long.
+void ConvertFile(HWND window, const std::string& source);
 
 }  // namespace kestrova
 

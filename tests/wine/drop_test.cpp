@@ -348,6 +348,20 @@ TEST_F(DropTest, ADestinationBeyondMaxPathIsRefused) {
   }
 }
 
+// A dropped path of MAX_PATH bytes cannot be opened by name; it is
+// reported, and the rest of the drop is converted.
+TEST_F(DropTest, ADroppedPathOfMaxPathBytesIsRefusedAndTheRestConverted) {
+  std::string too_long = In(std::string(MAX_PATH - folder_.size() - 1, 'x'));
+  ASSERT_EQ(too_long.size(), size_t{MAX_PATH});
+  WriteFileBytes(In("good.txt"), "good");
+  Drop({too_long, In("good.txt")});
+  ExpectErrorBox(kPathTooLong);
+  Titles expected = kFailed;
+  expected.insert(expected.end(), kFinished.begin(), kFinished.end());
+  EXPECT_EQ(titles(), expected);
+  EXPECT_TRUE(FileExists(In("good.html")));
+}
+
 TEST_F(DropTest, ANegativeSaveTypeConvertsNothing) {
   WriteFileBytes(In("a.txt"), "a");
   g_settings.SaveType = -1;  // the file may hold it; the store accepts it
