@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test: the
-# native build (engine and command-line converter, GoogleTest) and the
+# native build (engine and command-line converter, GoogleTest), again with
+# the address and the undefined-behaviour sanitizers, and the
 # 32-bit Windows build under Wine in Xvfb.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -11,6 +12,15 @@ jobs=$(nproc)
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs"
+
+# The native tests again under each sanitizer; their builds fail when the
+# sanitizer is missing from the executables.
+for sanitizer in Asan Ubsan; do
+  dir=build-$(echo "$sanitizer" | tr A-Z a-z)
+  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE="$sanitizer" >/dev/null
+  cmake --build "$dir" -j "$jobs"
+  ctest --test-dir "$dir" --output-on-failure -j "$jobs"
+done
 
 cmake -S . -B build-win32 -DCMAKE_BUILD_TYPE=Release \
       -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-i686-w64-mingw32.cmake >/dev/null
