@@ -1,13 +1,18 @@
 #!/usr/bin/env python3
-"""Writes a large Shift_JIS corpus for the converter's benchmark.
+"""Writes the Shift_JIS corpora of the converter's benchmark.
 
-  make_corpus.py japanese|english SIZE_MB OUT
+  make_corpus.py japanese|english|lines SIZE_MB OUT
+  make_corpus.py small COUNT OUT_DIR
 
 japanese: Japanese prose with addresses and the escaped characters.
 english:  English prose, where the letter "h" (the start of every address)
           is frequent, with the same addresses and characters.
+lines:    short lines (about 40 bytes) full of quotes and ampersands, as in
+          lists and tables exported as text.
+small:    COUNT notes of 40 bytes to 2 KB, in OUT_DIR, named 00000.txt on.
 Lines end in CR LF, as text files made on Windows do.
 """
+import os
 import random
 import sys
 
@@ -26,24 +31,51 @@ ENGLISH = [
     "Those who hesitate have nothing; those who hurry have their share.",
     "Throughout the night the hounds howled, hungry and harsh.",
 ]
+FIELDS = ["\"Smith & Sons\"", "\"A&B\"", "\"東京\"", "12", "\"x\"", "&amp;",
+          "\"say \"\"hi\"\"\"", "R&D", "\"大阪 & 京都\"", "0.5"]
 
 
-def main():
-    kind, size_mb, out = sys.argv[1], int(sys.argv[2]), sys.argv[3]
+def lines_of(kind, rng):
+    """A varied set of lines, in the manner of the corpus."""
+    if kind == "lines":
+        return [",".join(rng.choice(FIELDS) for _ in range(rng.randint(3, 6)))
+                for _ in range(4000)]
     sentences = JAPANESE if kind == "japanese" else ENGLISH
+    return [" ".join(rng.choice(sentences) for _ in range(rng.randint(1, 4)))
+            for _ in range(4000)]
+
+
+def write_large(kind, size_mb, out):
     rng = random.Random(20261220)
-    target = size_mb * 1024 * 1024
     # Build a varied block once and repeat it: the text need not be unique,
     # only representative, and this keeps generation fast.
-    lines = []
-    for _ in range(4000):
-        lines.append(" ".join(rng.choice(sentences) for _ in range(rng.randint(1, 4))))
-    block = "\r\n".join(lines).encode("cp932") + b"\r\n"
+    block = "\r\n".join(lines_of(kind, rng)).encode("cp932") + b"\r\n"
+    target = size_mb * 1024 * 1024
     with open(out, "wb") as f:
         written = 0
         while written < target:
             f.write(block)
             written += len(block)
+
+
+def write_small(count, out_dir):
+    rng = random.Random(20261220)
+    text = ("\r\n".join(lines_of("japanese", rng) + lines_of("english", rng))
+            .encode("cp932"))
+    os.makedirs(out_dir, exist_ok=True)
+    for n in range(count):
+        size = rng.randint(40, 2048)
+        start = rng.randint(0, len(text) - size)
+        with open(os.path.join(out_dir, f"{n:05d}.txt"), "wb") as f:
+            f.write(text[start:start + size])
+
+
+def main():
+    kind, amount, out = sys.argv[1], int(sys.argv[2]), sys.argv[3]
+    if kind == "small":
+        write_small(amount, out)
+    else:
+        write_large(kind, amount, out)
 
 
 if __name__ == "__main__":

@@ -1,87 +1,161 @@
 #!/usr/bin/env python3
-"""Measures the command-line converter against `cat FILE > OUT`.
+"""Measures the command-line converter against the floor.
 
-  run.py KESTROVA WORKDIR [ROUNDS]
+  run.py KESTROVA FLOOR WORKDIR [ROUNDS]
 
-For each corpus (made by make_corpus.py when missing) and for links on and
-off, runs the converter and cat alternately, ROUNDS times each, and prints
-the converter's throughput, the median ratio of its wall time to cat's, and
-its peak resident memory. For scale it also times a plain read/write copy
-(dd with 1 MiB blocks): cat may copy inside the kernel (copy_file_range),
-which no program that reads its input can match.
+The floor (floor.cpp) reads the source in 1 MiB blocks and writes a file as
+large as the converter's page without looking at a byte: no converter can
+take less. For each large corpus (made by make_corpus.py when missing) and
+for links on and off, each round runs the converter, the floor and, for
+reference, `cat FILE > OUT` (which may copy inside the kernel, so it is no
+bound), in an order that rotates from round to round. Every output is
+deleted before its command starts, outside the timing. It prints the MB/s
+of each, the median of the per-round ratios converter/floor and the
+converter's peak resident memory.
+
+Then the batch case: many small files converted by one command with
+relative names, against `cp` of the same files, alternating.
 """
 import os
+import shutil
 import statistics
 import subprocess
 import sys
 import time
 
 CORPUS_MB = 200
-TARGETS = {"japanese": 1.5, "english": 1.8}  # wall-time ratio, links on
+CORPORA = ("japanese", "english", "lines")
+RATIO_TARGETS = {True: 2.2, False: 1.6}  # converter/floor, links on and off
 MEMORY_TARGET_MIB = 8
+SMALL_FILES = 10000
+SMALL_TARGET = 2.0  # converter/cp
 
 
-def timed(argv, stdout_path, memory_path):
+def remove(path):
+    if os.path.isdir(path):
+        shutil.rmtree(path)
+    elif os.path.exists(path):
+        os.remove(path)
+
+
+def timed(argv, memory_path, stdout_path=None, cwd=None):
     """Wall time in seconds and peak resident memory in KiB of one run.
 
     The peak comes from GNU time: a child forked from this Python process
-    would count Python's own pages in its peak.
+    would count Python's own pages in its peak. Every command goes through
+    it, so that each carries the same overhead.
     """
-    with open(stdout_path, "wb") as out:
+    out = open(stdout_path, "wb") if stdout_path else subprocess.DEVNULL
+    try:
         start = time.perf_counter()
         subprocess.run(["/usr/bin/time", "-f", "%M", "-o", memory_path] + argv,
-                       stdout=out, check=True)
+                       stdout=out, check=True, cwd=cwd)
         elapsed = time.perf_counter() - start
+    finally:
+        if stdout_path:
+            out.close()
     with open(memory_path) as f:
         return elapsed, int(f.read().split()[-1])
 
 
-def main():
-    kestrova, workdir = sys.argv[1], sys.argv[2]
-    rounds = int(sys.argv[3]) if len(sys.argv) > 3 else 7
-    os.makedirs(workdir, exist_ok=True)
+def make_corpus(kind, amount, path):
     here = os.path.dirname(os.path.abspath(__file__))
-    failed = False
-    print(f"{'corpus':9} {'links':5} {'MB/s':>7} {'cat MB/s':>9} {'ratio':>6} "
-          f"{'target':>6} {'dd MB/s':>8} {'vs dd':>6} {'peak MiB':>8}")
-    for corpus, target in TARGETS.items():
+    subprocess.run([sys.executable, os.path.join(here, "make_corpus.py"),
+                    kind, str(amount), path], check=True)
+
+
+def bench_large(kestrova, floor, workdir, rounds):
+    """Prints one line per corpus and link setting; True if all targets met."""
+    met = True
+    memory = os.path.join(workdir, "peak.txt")
+    print(f"{'corpus':9} {'links':5} {'MB/s':>6} {'floor':>6} {'cat':>6} "
+          f"{'ratio':>6} {'target':>6} {'peak MiB':>8}")
+    for corpus in CORPORA:
         source = os.path.join(workdir, f"{corpus}.txt")
         if not os.path.exists(source):
-            subprocess.run([sys.executable, os.path.join(here, "make_corpus.py"),
-                            corpus, str(CORPUS_MB), source], check=True)
+            make_corpus(corpus, CORPUS_MB, source)
         size_mb = os.path.getsize(source) / 1e6
         page = os.path.join(workdir, f"{corpus}.html")
+        floor_out = os.path.join(workdir, f"{corpus}.floor")
         copy = os.path.join(workdir, f"{corpus}.copy")
-        memory = os.path.join(workdir, "peak.txt")
-        dd = ["dd", f"if={source}", f"of={copy}", "bs=1M", "status=none"]
         for links in (True, False):
             argv = [kestrova, "-o", workdir, source] + ([] if links else ["--no-link"])
-            ratios, dd_ratios, ours, cats, dds, peak = [], [], [], [], [], 0
-            for _ in range(rounds):
-                t_cat, _ = timed(["cat", source], copy, memory)
-                t_ours, rss = timed(argv, os.devnull, memory)
-                t_dd, _ = timed(dd, os.devnull, memory)
-                ratios.append(t_ours / t_cat)
-                dd_ratios.append(t_ours / t_dd)
-                ours.append(t_ours)
-                cats.append(t_cat)
-                dds.append(t_dd)
-                peak = max(peak, rss)
-            ratio = statistics.median(ratios)
+            # A first run gives the page's size and warms the cache.
+            remove(page)
+            subprocess.run(argv, check=True)
+            page_size = os.path.getsize(page)
+            commands = {
+                "ours": (argv, page, None),
+                "floor": ([floor, source, floor_out, str(page_size)], floor_out, None),
+                "cat": (["cat", source], copy, copy),
+            }
+            order = list(commands)
+            times = {name: [] for name in commands}
+            peak = 0
+            for round_ in range(rounds):
+                for name in order[round_ % 3:] + order[:round_ % 3]:
+                    command, output, stdout_path = commands[name]
+                    remove(output)
+                    elapsed, rss = timed(command, memory, stdout_path)
+                    times[name].append(elapsed)
+                    if name == "ours":
+                        peak = max(peak, rss)
+            ratio = statistics.median(
+                ours / floor_ for ours, floor_ in zip(times["ours"], times["floor"]))
             peak_mib = peak / 1024
-            shown_target = f"{target:.1f}" if links else "-"
-            print(f"{corpus:9} {'on' if links else 'off':5} "
-                  f"{size_mb / statistics.median(ours):7.0f} "
-                  f"{size_mb / statistics.median(cats):9.0f} {ratio:6.2f} "
-                  f"{shown_target:>6} {size_mb / statistics.median(dds):8.0f} "
-                  f"{statistics.median(dd_ratios):6.2f} {peak_mib:8.1f}")
-            if (links and ratio > target) or peak_mib >= MEMORY_TARGET_MIB:
-                failed = True
-        for path in (page, copy, memory):
-            if os.path.exists(path):
-                os.remove(path)
-    print("targets met" if not failed else "TARGETS MISSED")
-    return 1 if failed else 0
+            target = RATIO_TARGETS[links]
+            mbs = {name: size_mb / statistics.median(t) for name, t in times.items()}
+            print(f"{corpus:9} {'on' if links else 'off':5} {mbs['ours']:6.0f} "
+                  f"{mbs['floor']:6.0f} {mbs['cat']:6.0f} {ratio:6.2f} "
+                  f"{target:6.1f} {peak_mib:8.1f}", flush=True)
+            met = met and ratio <= target and peak_mib < MEMORY_TARGET_MIB
+            for path in (page, floor_out, copy):
+                remove(path)
+    remove(memory)
+    return met
+
+
+def bench_small(kestrova, workdir, rounds):
+    """Prints the batch line; True if its target is met."""
+    folder = os.path.join(workdir, "small")
+    if not os.path.isdir(os.path.join(folder, "src")):
+        make_corpus("small", SMALL_FILES, os.path.join(folder, "src"))
+    names = sorted(os.path.join("src", name)
+                   for name in os.listdir(os.path.join(folder, "src")))
+    out = os.path.join(folder, "out")
+    memory = os.path.join(workdir, "peak.txt")
+    commands = {
+        "ours": [kestrova, "-o", "out"] + names,
+        "cp": ["cp"] + names + ["out/"],
+    }
+    times = {name: [] for name in commands}
+    peak = 0
+    for round_ in range(rounds):
+        for name in (("ours", "cp") if round_ % 2 == 0 else ("cp", "ours")):
+            remove(out)
+            os.mkdir(out)
+            elapsed, rss = timed(commands[name], memory, cwd=folder)
+            times[name].append(elapsed)
+            if name == "ours":
+                peak = max(peak, rss)
+    ratio = statistics.median(o / c for o, c in zip(times["ours"], times["cp"]))
+    print(f"{len(names)} small files: {statistics.median(times['ours']):.2f} s, "
+          f"cp {statistics.median(times['cp']):.2f} s, ratio {ratio:.2f} "
+          f"(target {SMALL_TARGET:.1f}), peak {peak / 1024:.1f} MiB", flush=True)
+    remove(out)
+    remove(memory)
+    return ratio <= SMALL_TARGET and peak / 1024 < MEMORY_TARGET_MIB
+
+
+def main():
+    kestrova, floor, workdir = (os.path.abspath(path) for path in sys.argv[1:4])
+    rounds = int(sys.argv[4]) if len(sys.argv) > 4 else 7
+    os.makedirs(workdir, exist_ok=True)
+    print(f"in {workdir}, {rounds} rounds")
+    met = bench_large(kestrova, floor, workdir, rounds)
+    met = bench_small(kestrova, workdir, rounds) and met
+    print("targets met" if met else "TARGETS MISSED")
+    return 0 if met else 1
 
 
 if __name__ == "__main__":
