@@ -106,5 +106,6 @@ int Run(const std::vector<std::string>& arguments) {
 }  // namespace kestrova
 
 int main(int argc, char** argv) {
-  return kestrova::Run(std::vector<std::string>(argv + 1, argv + argc));
+  std::vector<std::string> arguments(argv + 1, argv + argc);
+  return kestrova::Run(kestrova::ExpandWildcards(arguments));
 }

@@ -1,5 +1,7 @@
 #include "cli/options.h"
 
+#include <getopt.h>
+
 #include <algorithm>
 #include <cctype>
 
@@ -35,85 +37,127 @@ bool IsCharsetName(const std::string& name) {
   });
 }
 
-// The value of an option given as "--name=VALUE", "-xVALUE" or as the next
-// argument. Returns false when there is none.
-bool TakeValue(const std::vector<std::string>& arguments, size_t* index,
-               size_t prefix_length, std::string* value) {
-  const std::string& argument = arguments[*index];
-  if (argument.size() > prefix_length) {
-    size_t start = argument[prefix_length] == '=' ? prefix_length + 1 : prefix_length;
-    *value = argument.substr(start);
-    return true;
+const char kCharsetError[] =
+    "option --charset needs a character set name (letters, digits, - _ . : +)";
+
+// What getopt_long returns for each long option. The long forms of -o and
+// -v have values of their own, so that a message can name the form the
+// user wrote.
+enum LongOption { kOutputDir = 256, kVerbose, kNoLink, kCharset, kTitle, kHelp, kVersion };
+
+const char kShortOptions[] = ":o:v";
+
+const option kLongOptions[] = {
+    {"output-dir", required_argument, nullptr, kOutputDir},
+    {"verbose", no_argument, nullptr, kVerbose},
+    {"no-link", no_argument, nullptr, kNoLink},
+    {"charset", required_argument, nullptr, kCharset},
+    {"title", required_argument, nullptr, kTitle},
+    {"help", no_argument, nullptr, kHelp},
+    {"version", no_argument, nullptr, kVersion},
+    {nullptr, 0, nullptr, 0},
+};
+
+const option* LongOptionOf(int value) {
+  for (const option* o = kLongOptions; o->name != nullptr; ++o) {
+    if (o->val == value) return o;
   }
-  if (*index + 1 >= arguments.size()) return false;
-  *value = arguments[++*index];
-  return true;
+  return nullptr;
 }
 
-bool StartsWithOption(const std::string& argument, const std::string& name) {
-  if (argument.compare(0, name.size(), name) != 0) return false;
-  if (argument.size() == name.size()) return true;
-  // Long options take "=VALUE"; the short one is glued to its value.
-  return name.size() == 2 || argument[name.size()] == '=';
+std::string FolderMissing(int option) {
+  return option == 'o' ? "option -o needs a folder" : "option --output-dir needs a folder";
+}
+
+// Records one option getopt_long has read. Returns false for a usage
+// error, with *error saying what is wrong.
+bool TakeOption(int option, const char* value, CliOptions* options, std::string* error) {
+  switch (option) {
+    case 'o':
+    case kOutputDir:
+      if (*value == '\0') {
+        *error = FolderMissing(option);
+        return false;
+      }
+      options->output_dir = value;
+      return true;
+    case 'v':
+    case kVerbose:
+      options->verbose = true;
+      return true;
+    case kNoLink:
+      options->links = false;
+      return true;
+    case kCharset:
+      if (!IsCharsetName(value)) {
+        *error = kCharsetError;
+        return false;
+      }
+      options->charset = value;
+      return true;
+    case kTitle:
+      options->title = value;
+      return true;
+    case kHelp:
+      options->help = true;
+      return true;
+    case kVersion:
+      options->version = true;
+      return true;
+  }
+  *error = "unknown option";
+  return false;
+}
+
+// What is wrong when getopt_long refuses an option. Which of its two
+// refusals it reports differs between C libraries, so this goes by the
+// option alone: optopt names it, or is 0 for a long option that is
+// unknown or ambiguous (then the argument it came from is *last_argument).
+std::string Refusal(int refused, const char* last_argument) {
+  if (refused == 'o' || refused == kOutputDir) return FolderMissing(refused);
+  if (refused == kCharset) return kCharsetError;
+  if (refused == kTitle) return "option --title needs a text";
+  if (const option* long_option = LongOptionOf(refused)) {
+    return std::string("option --") + long_option->name + " takes no value";
+  }
+  if (refused == 0) return std::string("unknown option ") + last_argument;
+  return std::string("unknown option -") + static_cast<char>(refused);
 }
 
 }  // namespace
 
 bool ParseArguments(const std::vector<std::string>& arguments,
                     CliOptions* options, std::string* error) {
-  bool options_ended = false;
-  size_t standard_streams = 0;
-  for (size_t i = 0; i < arguments.size(); ++i) {
-    const std::string& argument = arguments[i];
-    bool is_option = !options_ended && argument.size() > 1 && argument[0] == '-';
-    if (!is_option) {
-      if (argument == kStandardStreams) ++standard_streams;
-      options->files.push_back(argument);
-      continue;
-    }
-    std::string value;
-    if (argument == "--") {
-      options_ended = true;
-    } else if (argument == "--help") {
-      options->help = true;
-    } else if (argument == "--version") {
-      options->version = true;
-    } else if (argument == "--no-link") {
-      options->links = false;
-    } else if (argument == "-v" || argument == "--verbose") {
-      options->verbose = true;
-    } else if (StartsWithOption(argument, "-o") ||
-               StartsWithOption(argument, "--output-dir")) {
-      size_t prefix = argument[1] == 'o' ? 2 : std::string("--output-dir").size();
-      if (!TakeValue(arguments, &i, prefix, &value) || value.empty()) {
-        *error = "option " + argument.substr(0, prefix) + " needs a folder";
-        return false;
-      }
-      options->output_dir = value;
-    } else if (StartsWithOption(argument, "--charset")) {
-      if (!TakeValue(arguments, &i, std::string("--charset").size(), &value) ||
-          !IsCharsetName(value)) {
-        *error = "option --charset needs a character set name (letters, digits, - _ . : +)";
-        return false;
-      }
-      options->charset = value;
-    } else if (StartsWithOption(argument, "--title")) {
-      if (!TakeValue(arguments, &i, std::string("--title").size(), &value)) {
-        *error = "option --title needs a text";
-        return false;
-      }
-      options->title = value;
-    } else {
-      *error = "unknown option " + argument;
+  // getopt_long reorders what it is given (options first, then the files
+  // in their order), so it works on copies.
+  std::string program = "kestrova";
+  std::vector<std::string> copies = arguments;
+  std::vector<char*> argv = {&program[0]};
+  for (std::string& copy : copies) argv.push_back(&copy[0]);
+  argv.push_back(nullptr);
+  const int argc = static_cast<int>(argv.size()) - 1;
+
+  // getopt_long keeps its place in globals: 0 starts it afresh. The
+  // messages are ours, not the library's.
+  optind = 0;
+  opterr = 0;
+  for (;;) {
+    int option = getopt_long(argc, argv.data(), kShortOptions, kLongOptions, nullptr);
+    if (option == -1) break;
+    if (option == '?' || option == ':') {
+      *error = Refusal(optopt, argv[optind - 1]);
       return false;
     }
+    if (!TakeOption(option, optarg, options, error)) return false;
   }
+  options->files.assign(argv.begin() + optind, argv.end() - 1);
+
   if (options->help || options->version) return true;
   if (options->files.empty()) {
     *error = "no FILE given";
     return false;
   }
-  if (standard_streams > 1) {
+  if (std::count(options->files.begin(), options->files.end(), kStandardStreams) > 1) {
     *error = "- (the standard input) may be given only once";
     return false;
   }

@@ -1,0 +1,128 @@
+// The converter's command line as ParseArguments reads it.
+#include "cli/options.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace kestrova {
+namespace {
+
+struct Parsed {
+  bool ok;
+  CliOptions options;
+  std::string error;
+};
+
+Parsed Parse(const std::vector<std::string>& arguments) {
+  Parsed parsed;
+  parsed.ok = ParseArguments(arguments, &parsed.options, &parsed.error);
+  return parsed;
+}
+
+TEST(ParseArguments, ShortOptionsCombineAndTakeTheirValueGluedOrNext) {
+  for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>>{
+           {"-vo", "out", "a.txt"},
+           {"-voout", "a.txt"},
+           {"-v", "-o", "out", "a.txt"},
+           {"a.txt", "-vo", "out"},
+       }) {
+    Parsed parsed = Parse(arguments);
+    ASSERT_TRUE(parsed.ok) << arguments[0] << ": " << parsed.error;
+    EXPECT_TRUE(parsed.options.verbose) << arguments[0];
+    EXPECT_EQ(parsed.options.output_dir, "out") << arguments[0];
+    EXPECT_EQ(parsed.options.files, std::vector<std::string>{"a.txt"}) << arguments[0];
+  }
+}
+
+TEST(ParseArguments, LongOptionsTakeEqualsValueOrTheNextArgument) {
+  Parsed parsed = Parse({"--output-dir=out", "--charset", "EUC-JP", "--title=-x",
+                         "--no-link", "--verbose", "-"});
+  ASSERT_TRUE(parsed.ok) << parsed.error;
+  EXPECT_EQ(parsed.options.output_dir, "out");
+  EXPECT_EQ(parsed.options.charset, "EUC-JP");
+  EXPECT_EQ(parsed.options.title, "-x");
+  EXPECT_FALSE(parsed.options.links);
+  EXPECT_TRUE(parsed.options.verbose);
+  EXPECT_EQ(parsed.options.files, std::vector<std::string>{"-"});
+
+  // A value that looks like an option is still the value.
+  parsed = Parse({"--title", "--help", "-"});
+  ASSERT_TRUE(parsed.ok) << parsed.error;
+  EXPECT_EQ(parsed.options.title, "--help");
+  EXPECT_FALSE(parsed.options.help);
+}
+
+TEST(ParseArguments, FilesKeepTheirOrderAroundOptionsUntilDoubleDash) {
+  Parsed parsed = Parse({"b.txt", "-v", "a.txt", "--", "-o", "--no-link", "-"});
+  ASSERT_TRUE(parsed.ok) << parsed.error;
+  EXPECT_EQ(parsed.options.files,
+            (std::vector<std::string>{"b.txt", "a.txt", "-o", "--no-link", "-"}));
+  EXPECT_TRUE(parsed.options.links);
+  EXPECT_EQ(parsed.options.output_dir, "");
+}
+
+TEST(ParseArguments, DefaultsWithOnlyFiles) {
+  Parsed parsed = Parse({"a.txt"});
+  ASSERT_TRUE(parsed.ok) << parsed.error;
+  EXPECT_TRUE(parsed.options.links);
+  EXPECT_FALSE(parsed.options.verbose);
+  EXPECT_EQ(parsed.options.charset, "Shift_JIS");
+  EXPECT_EQ(parsed.options.output_dir, "");
+}
+
+TEST(ParseArguments, HelpAndVersionNeedNoFile) {
+  EXPECT_TRUE(Parse({"--help"}).options.help);
+  EXPECT_TRUE(Parse({"--version"}).options.version);
+  EXPECT_TRUE(Parse({"--vers"}).options.version);  // unambiguous abbreviation
+}
+
+// Each parse is afresh: what one left in getopt_long's globals (a group
+// half read, a position) does not reach the next.
+TEST(ParseArguments, RepeatedParsesStartAfresh) {
+  ASSERT_FALSE(Parse({"-vx", "a.txt"}).ok);
+  Parsed parsed = Parse({"-v", "a.txt"});
+  ASSERT_TRUE(parsed.ok) << parsed.error;
+  EXPECT_EQ(parsed.options.files, std::vector<std::string>{"a.txt"});
+}
+
+struct UsageErrorCase {
+  std::vector<std::string> arguments;
+  std::string error;
+};
+
+TEST(ParseArguments, UsageErrorsSayWhatIsWrong) {
+  const std::string charset_error =
+      "option --charset needs a character set name (letters, digits, - _ . : +)";
+  const std::vector<UsageErrorCase> cases = {
+      {{}, "no FILE given"},
+      {{"-v"}, "no FILE given"},
+      {{"a.txt", "-o"}, "option -o needs a folder"},
+      {{"a.txt", "-vo"}, "option -o needs a folder"},
+      {{"-o", "", "a.txt"}, "option -o needs a folder"},
+      {{"a.txt", "--output-dir"}, "option --output-dir needs a folder"},
+      {{"--output-dir=", "a.txt"}, "option --output-dir needs a folder"},
+      {{"a.txt", "--charset"}, charset_error},
+      {{"--charset=x\"onload=\"y", "a.txt"}, charset_error},
+      {{"--charset", "", "a.txt"}, charset_error},
+      {{"-", "--title"}, "option --title needs a text"},
+      {{"--bogus", "a.txt"}, "unknown option --bogus"},
+      {{"a.txt", "--bogus=1"}, "unknown option --bogus=1"},
+      {{"--ver", "a.txt"}, "unknown option --ver"},  // --verbose or --version
+      {{"-vx", "a.txt"}, "unknown option -x"},
+      {{"--no-link=0", "a.txt"}, "option --no-link takes no value"},
+      {{"--verbose=1", "a.txt"}, "option --verbose takes no value"},
+      {{"-", "a.txt", "-"}, "- (the standard input) may be given only once"},
+  };
+  for (const UsageErrorCase& c : cases) {
+    std::string shown;
+    for (const std::string& argument : c.arguments) shown += " [" + argument + "]";
+    Parsed parsed = Parse(c.arguments);
+    EXPECT_FALSE(parsed.ok) << shown;
+    EXPECT_EQ(parsed.error, c.error) << shown;
+  }
+}
+
+}  // namespace
+}  // namespace kestrova
