@@ -1,5 +1,8 @@
 // kestrova: converts plain-text files into HTML pages from the command line.
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -70,6 +73,36 @@ bool ConvertOne(const std::string& source, const CliOptions& options,
   return true;
 }
 
+// Ends the program as the signal would, leaving no temporary page file.
+extern "C" void RemovePageAndEnd(int signal_number) {
+  RemoveTemporaryPage();
+  std::signal(signal_number, SIG_DFL);
+  std::raise(signal_number);
+}
+
+void HandleSignals() {
+#ifdef SIGXFSZ
+  // Beyond a file size limit a write then fails and is reported, instead of
+  // the signal ending the program in the middle of a page.
+  std::signal(SIGXFSZ, SIG_IGN);
+#endif
+  for (int signal_number : {SIGINT, SIGTERM}) {
+    // A signal ignored by whoever started the program stays ignored.
+    if (std::signal(signal_number, RemovePageAndEnd) == SIG_IGN) {
+      std::signal(signal_number, SIG_IGN);
+    }
+  }
+}
+
+// Flushes what was written to the standard output through stdio; false,
+// and said on the standard error, when it could not be written.
+bool StandardOutputWritten() {
+  if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return true;
+  std::fprintf(stderr, "kestrova: cannot write to the standard output: %s\n",
+               std::strerror(errno));
+  return false;
+}
+
 int Run(const std::vector<std::string>& arguments) {
   CliOptions options;
   std::string error;
@@ -77,13 +110,9 @@ int Run(const std::vector<std::string>& arguments) {
     std::fprintf(stderr, "kestrova: %s\nTry 'kestrova --help'.\n", error.c_str());
     return kUsageError;
   }
-  if (options.help) {
-    std::fputs(kUsage, stdout);
-    return kAllConverted;
-  }
-  if (options.version) {
-    std::puts("kestrova " KESTROVA_VERSION);
-    return kAllConverted;
+  if (options.help || options.version) {
+    std::fputs(options.help ? kUsage : "kestrova " KESTROVA_VERSION "\n", stdout);
+    return StandardOutputWritten() ? kAllConverted : kSomeFailed;
   }
   // The standard output may carry a page; the verbose lines then go aside.
   std::FILE* verbose_out = nullptr;
@@ -94,11 +123,12 @@ int Run(const std::vector<std::string>& arguments) {
     }
     verbose_out = page_on_stdout ? stderr : stdout;
   }
+  HandleSignals();
   int status = kAllConverted;
   for (const std::string& file : options.files) {
     if (!ConvertOne(file, options, verbose_out)) status = kSomeFailed;
   }
-  if (std::fflush(stdout) != 0) return kSomeFailed;
+  if (!StandardOutputWritten()) return kSomeFailed;
   return status;
 }
 

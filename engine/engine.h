@@ -184,15 +184,22 @@ struct ConvertResult {
 
 // Converts one file: opens the source first (so a source that cannot be
 // opened leaves nothing behind), refuses a destination that is the same file
-// as the source (by file identity, not by name), creates or truncates the
-// destination, writes the page and closes both. On a read or write failure
-// the incomplete destination is removed.
+// as the source (by file identity, not by name) or whose identity cannot be
+// told, writes the page into a temporary file in the destination's folder
+// and only then puts it in the destination's place. On any failure the
+// temporary file is removed and an existing destination stays as it was.
 ConvertResult ConvertToPage(const std::string& source_path,
                             const std::string& destination_path,
                             const DocumentOptions& options);
 
-// Converts the standard input into a page on the standard output.
+// Converts the standard input into a page on the standard output; refused as
+// kSameFile when both are the same ordinary file (the page would read itself
+// without end).
 ConvertResult ConvertStandardStreams(const DocumentOptions& options);
+
+// Removes the temporary file of the page ConvertToPage is writing, if any.
+// Async-signal-safe: for the handlers of signals that end the program.
+void RemoveTemporaryPage();
 
 // Text of a system error code, for messages.
 std::string SystemErrorText(int system_error);

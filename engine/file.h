@@ -34,6 +34,13 @@ class FileReader : public ByteSource {
 };
 
 // A page file, or the standard output.
+//
+// A page is written to a temporary file in the page's folder (in the folder
+// of its final target when the page's path is a symbolic link, so the link
+// stays) and takes the page's place only on Commit(): a failed conversion
+// leaves an existing page as it was, and no partial page ever carries the
+// page's name. An existing page that is no ordinary file (a device such as
+// /dev/full) is written directly, since nothing can be renamed over it.
 class FileWriter : public ByteSink {
  public:
   FileWriter() = default;
@@ -41,28 +48,36 @@ class FileWriter : public ByteSink {
   FileWriter(const FileWriter&) = delete;
   FileWriter& operator=(const FileWriter&) = delete;
 
-  // Opens path for writing, creating it if needed. When it is the very file
-  // that source has open, sets *same_file and leaves it untouched; otherwise
-  // empties it. 0, or the system error.
+  // Refuses path when it is the very file that source has open (sets
+  // *same_file and touches nothing) or when that cannot be told, then
+  // prepares the page for writing. 0, or the system error.
   int Open(const std::string& path, const FileReader& source, bool* same_file);
-  void UseStandardOutput();
+  // The standard output, refused (*same_file) when it is the very file that
+  // source reads. 0, or the system error.
+  int UseStandardOutput(const FileReader& source, bool* same_file);
   bool Write(const unsigned char* data, size_t size) override;
-  // 0, or the system error of the failed close.
-  int Close();
-  // Whether the open file is an ordinary file (and not, say, a device), so
-  // that removing an incomplete one is sound.
-  bool IsRegularFile() const { return regular_; }
+  // Closes the page and puts it in place. 0, or the system error; the
+  // temporary file is gone either way.
+  int Commit();
+  // Closes the page and removes its temporary file; an existing page stays
+  // as it was.
+  void Discard();
   int error() const { return error_; }
 
  private:
   intptr_t handle_ = -1;
   bool owned_ = false;
-  bool regular_ = false;
   int error_ = 0;
+  std::string temporary_;  // "" when writing directly
+  std::string target_;     // what the temporary file becomes
 };
 
-// 0, or the system error.
-int RemoveFile(const std::string& path);
+// The temporary file of the page being written, kept where
+// RemoveTemporaryPage finds it. SetPendingPage is false when path does not
+// fit; PendingPage is null when there is none, and async-signal-safe.
+bool SetPendingPage(const std::string& path);
+void ClearPendingPage();
+const char* PendingPage();
 
 }  // namespace kestrova
 

@@ -1,4 +1,5 @@
 #include <windows.h>
+#include <shlwapi.h>
 
 #include "engine/file.h"
 
@@ -8,15 +9,45 @@ namespace {
 HANDLE Handle(intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
 intptr_t Stored(HANDLE handle) { return reinterpret_cast<intptr_t>(handle); }
 
-bool SameFile(HANDLE a, HANDLE b) {
+// Sets *same to whether a and b are one file. 0, or the system error: then
+// nothing may be written, since the file might be the source.
+int CompareIdentity(HANDLE a, HANDLE b, bool* same) {
   BY_HANDLE_FILE_INFORMATION first, second;
   if (!GetFileInformationByHandle(a, &first) ||
       !GetFileInformationByHandle(b, &second)) {
-    return false;
+    return static_cast<int>(GetLastError());
   }
-  return first.dwVolumeSerialNumber == second.dwVolumeSerialNumber &&
-         first.nFileIndexHigh == second.nFileIndexHigh &&
-         first.nFileIndexLow == second.nFileIndexLow;
+  *same = first.dwVolumeSerialNumber == second.dwVolumeSerialNumber &&
+          first.nFileIndexHigh == second.nFileIndexHigh &&
+          first.nFileIndexLow == second.nFileIndexLow;
+  return 0;
+}
+
+constexpr DWORD kAllSharing = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+// Creates a file of a name of its own next to path, as short as a page's
+// name (".html") so that it fits wherever the page fits, and makes it the
+// pending page. 0, or the system error.
+int CreateTemporary(const std::string& path, HANDLE* file, std::string* temporary) {
+  const char* name_start = PathFindFileNameA(path.c_str());
+  const std::string folder(path.c_str(), static_cast<size_t>(name_start - path.c_str()));
+  static unsigned counter = GetCurrentProcessId() ^ GetTickCount();
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    char name[8];
+    wsprintfA(name, "~%04x", ++counter & 0xFFFF);
+    *temporary = folder + name;
+    if (!SetPendingPage(*temporary)) return ERROR_FILENAME_EXCED_RANGE;
+    // Deletable while open, so that an interrupted run can remove it.
+    *file = CreateFileA(temporary->c_str(), GENERIC_WRITE, FILE_SHARE_DELETE,
+                        nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (*file != INVALID_HANDLE_VALUE) return 0;
+    DWORD error = GetLastError();
+    ClearPendingPage();
+    if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) {
+      return static_cast<int>(error);
+    }
+  }
+  return ERROR_FILE_EXISTS;
 }
 
 }  // namespace
@@ -60,34 +91,61 @@ void FileReader::Close() {
   owned_ = false;
 }
 
-FileWriter::~FileWriter() { Close(); }
+FileWriter::~FileWriter() { Discard(); }
 
 int FileWriter::Open(const std::string& path, const FileReader& source,
                      bool* same_file) {
   *same_file = false;
-  // Not truncated on open: it may turn out to be the source itself.
-  HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ,
-                            nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return static_cast<int>(GetLastError());
-  if (SameFile(file, Handle(source.handle_))) {
-    CloseHandle(file);
-    *same_file = true;
-    return 0;
+  // The identity is read through a handle that asks for no data, so that
+  // neither a read-only page nor one another program holds open hides it,
+  // and nothing opens the page for writing before it is known.
+  HANDLE existing = CreateFileA(path.c_str(), FILE_READ_ATTRIBUTES, kAllSharing,
+                                nullptr, OPEN_EXISTING, 0, nullptr);
+  bool exists = existing != INVALID_HANDLE_VALUE;
+  if (!exists && GetLastError() != ERROR_FILE_NOT_FOUND) {
+    return static_cast<int>(GetLastError());
   }
-  regular_ = GetFileType(file) == FILE_TYPE_DISK;
-  if (regular_ && !SetEndOfFile(file)) {
-    int error = static_cast<int>(GetLastError());
-    CloseHandle(file);
-    return error;
+  bool device = false;
+  if (exists) {
+    device = GetFileType(existing) != FILE_TYPE_DISK;
+    int error = device ? 0 : CompareIdentity(existing, Handle(source.handle_), same_file);
+    CloseHandle(existing);
+    if (error != 0) return error;
+    if (*same_file) return 0;
   }
+  if (exists) {
+    // A device is written as it is; a page that may not be written is not
+    // replaced either.
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ,
+                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return static_cast<int>(GetLastError());
+    if (device) {
+      handle_ = Stored(file);
+      owned_ = true;
+      return 0;
+    }
+    CloseHandle(file);
+  }
+  HANDLE file = INVALID_HANDLE_VALUE;
+  std::string temporary;
+  if (int error = CreateTemporary(path, &file, &temporary)) return error;
   handle_ = Stored(file);
   owned_ = true;
+  temporary_ = temporary;
+  target_ = path;
   return 0;
 }
 
-void FileWriter::UseStandardOutput() {
-  handle_ = Stored(GetStdHandle(STD_OUTPUT_HANDLE));
+int FileWriter::UseStandardOutput(const FileReader& source, bool* same_file) {
+  *same_file = false;
+  HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
+  handle_ = Stored(output);
   owned_ = false;
+  if (GetFileType(output) != FILE_TYPE_DISK ||
+      GetFileType(Handle(source.handle_)) != FILE_TYPE_DISK) {
+    return 0;
+  }
+  return CompareIdentity(output, Handle(source.handle_), same_file);
 }
 
 bool FileWriter::Write(const unsigned char* data, size_t size) {
@@ -108,18 +166,34 @@ bool FileWriter::Write(const unsigned char* data, size_t size) {
   return true;
 }
 
-int FileWriter::Close() {
+int FileWriter::Commit() {
   int error = 0;
-  if (owned_ && !CloseHandle(Handle(handle_))) {
-    error = static_cast<int>(GetLastError());
-  }
+  if (owned_ && !CloseHandle(Handle(handle_))) error = static_cast<int>(GetLastError());
   handle_ = -1;
   owned_ = false;
+  if (temporary_.empty()) return error;
+  if (error == 0 &&
+      !MoveFileExA(temporary_.c_str(), target_.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+    error = static_cast<int>(GetLastError());
+  }
+  if (error != 0) DeleteFileA(temporary_.c_str());
+  ClearPendingPage();
+  temporary_.clear();
   return error;
 }
 
-int RemoveFile(const std::string& path) {
-  return DeleteFileA(path.c_str()) ? 0 : static_cast<int>(GetLastError());
+void FileWriter::Discard() {
+  if (owned_) CloseHandle(Handle(handle_));
+  handle_ = -1;
+  owned_ = false;
+  if (temporary_.empty()) return;
+  DeleteFileA(temporary_.c_str());
+  ClearPendingPage();
+  temporary_.clear();
+}
+
+void RemoveTemporaryPage() {
+  if (const char* path = PendingPage()) DeleteFileA(path);
 }
 
 std::string SystemErrorText(int system_error) {

@@ -7,6 +7,24 @@ ConvertResult Failure(ConvertStatus status, int system_error) {
   return {status, system_error};
 }
 
+// Writes the page from source into page, then puts it in place or, on any
+// failure, discards it.
+ConvertResult WritePage(FileReader& source, FileWriter& page,
+                        const DocumentOptions& options) {
+  DocumentStatus written = WriteHtmlDocument(source, page, options);
+  source.Close();
+  if (written == DocumentStatus::kWriteFailed) {
+    page.Discard();
+    return Failure(ConvertStatus::kWriteFailed, page.error());
+  }
+  if (written == DocumentStatus::kReadFailed) {
+    page.Discard();
+    return Failure(ConvertStatus::kReadFailed, source.error());
+  }
+  if (int error = page.Commit()) return Failure(ConvertStatus::kWriteFailed, error);
+  return {ConvertStatus::kOk, 0};
+}
+
 }  // namespace
 
 ConvertResult ConvertToPage(const std::string& source_path,
@@ -22,42 +40,19 @@ ConvertResult ConvertToPage(const std::string& source_path,
     return Failure(ConvertStatus::kDestinationOpenFailed, error);
   }
   if (same_file) return Failure(ConvertStatus::kSameFile, 0);
-
-  DocumentStatus written = WriteHtmlDocument(source, page, options);
-  source.Close();
-  int close_error = page.Close();
-
-  ConvertResult result{ConvertStatus::kOk, 0};
-  if (written == DocumentStatus::kWriteFailed) {
-    result = Failure(ConvertStatus::kWriteFailed, page.error());
-  } else if (written == DocumentStatus::kReadFailed) {
-    result = Failure(ConvertStatus::kReadFailed, source.error());
-  } else if (close_error != 0) {
-    result = Failure(ConvertStatus::kWriteFailed, close_error);
-  }
-  // An incomplete page is worse than none: it looks like a finished one.
-  // Should the removal fail too, the failure reported is still the one that
-  // matters to the user.
-  if (result.status != ConvertStatus::kOk && page.IsRegularFile()) {
-    RemoveFile(destination_path);
-  }
-  return result;
+  return WritePage(source, page, options);
 }
 
 ConvertResult ConvertStandardStreams(const DocumentOptions& options) {
   FileReader source;
   source.UseStandardInput();
   FileWriter page;
-  page.UseStandardOutput();
-  switch (WriteHtmlDocument(source, page, options)) {
-    case DocumentStatus::kWriteFailed:
-      return Failure(ConvertStatus::kWriteFailed, page.error());
-    case DocumentStatus::kReadFailed:
-      return Failure(ConvertStatus::kReadFailed, source.error());
-    case DocumentStatus::kOk:
-      break;
+  bool same_file = false;
+  if (int error = page.UseStandardOutput(source, &same_file)) {
+    return Failure(ConvertStatus::kDestinationOpenFailed, error);
   }
-  return {ConvertStatus::kOk, 0};
+  if (same_file) return Failure(ConvertStatus::kSameFile, 0);
+  return WritePage(source, page, options);
 }
 
 }  // namespace kestrova

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <csignal>
 #include <filesystem>
+#include <set>
 #include <string>
 
 #include "engine/engine.h"
@@ -15,12 +17,50 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Makes writes fail with EFBIG beyond limit bytes while it lives.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t limit) {
+    getrlimit(RLIMIT_FSIZE, &old_limit_);
+    struct rlimit lower = old_limit_;
+    lower.rlim_cur = limit;
+    old_handler_ = std::signal(SIGXFSZ, SIG_IGN);
+    setrlimit(RLIMIT_FSIZE, &lower);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &old_limit_);
+    std::signal(SIGXFSZ, old_handler_);
+  }
+
+ private:
+  struct rlimit old_limit_;
+  void (*old_handler_)(int);
+};
+
 class ConvertToPageTest : public TempFolderTest {
  protected:
+  // Source and page relative to the test folder, or absolute.
   ConvertResult Convert(const std::string& source, const std::string& page) {
     DocumentOptions options;
     options.title_markup = "memo.txt";
-    return ConvertToPage(Path(source), Path(page), options);
+    auto in_folder = [&](const std::string& name) {
+      return name[0] == '/' ? name : Path(name);
+    };
+    return ConvertToPage(in_folder(source), in_folder(page), options);
+  }
+
+  // Every name in the test folder and its subfolders, so that no stray
+  // temporary file goes unseen.
+  std::set<std::string> Names() const {
+    std::set<std::string> names;
+    for (const auto& entry : fs::recursive_directory_iterator(folder())) {
+      names.insert(entry.path().lexically_relative(folder()).string());
+    }
+    return names;
+  }
+
+  static std::string PageOf(const std::string& text) {
+    return ReferenceHeader("memo.txt") + text + kReferenceFooter;
   }
 };
 
@@ -28,8 +68,82 @@ TEST_F(ConvertToPageTest, WritesThePageAndOverwritesAnOldOne) {
   WriteFile("memo.txt", "a<b\r\n");
   WriteFile("memo.html", std::string(10000, 'x'));
   ASSERT_EQ(Convert("memo.txt", "memo.html").status, ConvertStatus::kOk);
-  EXPECT_EQ(ReadFile("memo.html"),
-            ReferenceHeader("memo.txt") + "a&lt;b\r\n" + kReferenceFooter);
+  EXPECT_EQ(ReadFile("memo.html"), PageOf("a&lt;b\r\n"));
+  EXPECT_EQ(Names(), (std::set<std::string>{"memo.txt", "memo.html"}));
+}
+
+// A source that opens but cannot be read, and a page that cannot be
+// written whole: an old page stays exactly as it was, no new one appears,
+// and no temporary file is left.
+TEST_F(ConvertToPageTest, AFailureLeavesTheOldPageAsItWas) {
+  WriteFile("big.txt", std::string(1 << 20, '&'));
+  for (bool old_page : {false, true}) {
+    SCOPED_TRACE(old_page ? "old page" : "no page");
+    if (old_page) WriteFile("memo.html", "the old page");
+    ConvertResult read = Convert("/proc/self/mem", "memo.html");
+    EXPECT_EQ(read.status, ConvertStatus::kReadFailed);
+    EXPECT_EQ(read.system_error, EIO);
+    ConvertResult write{};
+    {
+      FileSizeLimit limit(4096);
+      write = Convert("big.txt", "memo.html");
+    }
+    EXPECT_EQ(write.status, ConvertStatus::kWriteFailed);
+    EXPECT_EQ(write.system_error, EFBIG);
+    std::set<std::string> expected = {"big.txt"};
+    if (old_page) expected.insert("memo.html");
+    EXPECT_EQ(Names(), expected);
+    if (old_page) {
+      EXPECT_EQ(ReadFile("memo.html"), "the old page");
+    }
+  }
+}
+
+// Through a symbolic link the page replaces the link's final target, in the
+// target's folder; the link stays. A failure leaves both alone, and a
+// dangling link gets its target made.
+TEST_F(ConvertToPageTest, ThroughASymbolicLinkTheLinkStays) {
+  fs::create_directory(Path("real"));
+  WriteFile("real/page.html", "the old page");
+  WriteFile("memo.txt", "new\n");
+  WriteFile("big.txt", std::string(1 << 20, '&'));
+  fs::create_symlink("real/page.html", Path("chain.html"));
+  fs::create_symlink("chain.html", Path("link.html"));
+  fs::create_symlink("real/made.html", Path("dangling.html"));
+  const std::set<std::string> names = Names();
+
+  {
+    FileSizeLimit limit(4096);
+    EXPECT_EQ(Convert("big.txt", "link.html").status, ConvertStatus::kWriteFailed);
+  }
+  EXPECT_EQ(ReadFile("real/page.html"), "the old page");
+  EXPECT_EQ(Names(), names);
+
+  ASSERT_EQ(Convert("memo.txt", "link.html").status, ConvertStatus::kOk);
+  EXPECT_EQ(fs::read_symlink(Path("link.html")), "chain.html");
+  EXPECT_EQ(fs::read_symlink(Path("chain.html")), "real/page.html");
+  EXPECT_EQ(ReadFile("real/page.html"), PageOf("new\r\n"));
+  ASSERT_EQ(Convert("memo.txt", "dangling.html").status, ConvertStatus::kOk);
+  EXPECT_EQ(fs::read_symlink(Path("dangling.html")), "real/made.html");
+  EXPECT_EQ(ReadFile("real/made.html"), PageOf("new\r\n"));
+  std::set<std::string> with_made = names;
+  with_made.insert("real/made.html");
+  EXPECT_EQ(Names(), with_made);
+}
+
+// A replaced page keeps its permissions; a new one gets a new file's.
+TEST_F(ConvertToPageTest, PermissionsAreThoseOfTheOldPageOrANewFile) {
+  WriteFile("memo.txt", "x");
+  WriteFile("kept.html", "old");
+  fs::permissions(Path("kept.html"), fs::perms(0604));
+  mode_t old_mask = umask(027);
+  ConvertResult kept = Convert("memo.txt", "kept.html");
+  ConvertResult made = Convert("memo.txt", "new.html");
+  umask(old_mask);
+  ASSERT_EQ(kept.status, ConvertStatus::kOk);
+  ASSERT_EQ(made.status, ConvertStatus::kOk);
+  EXPECT_EQ(fs::status(Path("kept.html")).permissions(), fs::perms(0604));
+  EXPECT_EQ(fs::status(Path("new.html")).permissions(), fs::perms(0640));
 }
 
 TEST_F(ConvertToPageTest, UnopenableSourceCreatesNothing) {
@@ -61,24 +175,6 @@ TEST_F(ConvertToPageTest, NeverOverwritesItsSource) {
   }
 }
 
-TEST_F(ConvertToPageTest, WriteFailureRemovesTheIncompletePage) {
-  WriteFile("memo.txt", std::string(1 << 20, '&'));
-  // A file size limit makes the page's writes fail part way.
-  struct rlimit old_limit;
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old_limit), 0);
-  struct rlimit limit = old_limit;
-  limit.rlim_cur = 4096;
-  auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
-  ConvertResult result = Convert("memo.txt", "memo.html");
-  setrlimit(RLIMIT_FSIZE, &old_limit);
-  std::signal(SIGXFSZ, old_handler);
-
-  EXPECT_EQ(result.status, ConvertStatus::kWriteFailed);
-  EXPECT_EQ(result.system_error, EFBIG);
-  EXPECT_FALSE(fs::exists(Path("memo.html")));
-}
-
 TEST_F(ConvertToPageTest, WriteFailureOnADeviceLeavesTheDevice) {
   WriteFile("memo.txt", "x");
   fs::create_symlink("/dev/full", Path("memo.html"));
@@ -86,6 +182,7 @@ TEST_F(ConvertToPageTest, WriteFailureOnADeviceLeavesTheDevice) {
   EXPECT_EQ(result.status, ConvertStatus::kWriteFailed);
   EXPECT_EQ(result.system_error, ENOSPC);
   EXPECT_TRUE(fs::exists("/dev/full"));
+  EXPECT_EQ(fs::read_symlink(Path("memo.html")), "/dev/full");
 }
 
 }  // namespace
