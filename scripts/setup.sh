@@ -1,17 +1,18 @@
 #!/usr/bin/env bash
 # Installs what the build and the tests need and is not there yet: the
-# native toolchain and its test library, and (unless --native) the MinGW-w64
-# cross compiler, Wine (32-bit), Xvfb, the Japanese locale and fonts.
+# native toolchain and its test library, the tools that check the Debian
+# package and the man page, and (unless --native) the MinGW-w64 cross
+# compiler, Wine (32-bit), Xvfb, the Japanese locale and fonts, and unzip.
 # Safe to run again.
 set -euo pipefail
 
-packages=(cmake g++ make libgtest-dev googletest)
+packages=(cmake g++ make libgtest-dev googletest dpkg-dev groff-base man-db)
 windows=1
 if [ "${1:-}" = "--native" ]; then
   windows=0
 else
   packages+=(g++-mingw-w64-i686 wine wine32 xvfb locales fonts-ipafont-gothic
-             x11-utils xdotool imagemagick)
+             x11-utils xdotool imagemagick unzip)
 fi
 
 missing=()

@@ -1,0 +1,80 @@
+# What is installed and how it is packaged, by CPack:
+#   cmake --install build --prefix P        the converter and its man page
+#   cmake --build build --target package    kestrova_VERSION_ARCH.deb
+#   cmake --build build-win32 --target package
+#                                           kestrova-VERSION-win32.zip
+# The version is the project's. The Windows package is for people who
+# unpack it and double-click: its texts have CR LF line ends, and its
+# Japanese read-me is in Shift_JIS.
+include(GNUInstallDirs)
+
+set(CPACK_PACKAGE_NAME kestrova)
+set(CPACK_PACKAGE_VENDOR "the Kestrova developers")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "convert Shift_JIS text files into HTML pages")
+set(CPACK_STRIP_FILES ON)
+set(packaging ${PROJECT_BINARY_DIR}/packaging)
+
+if(WIN32)
+  # kestrova_windows_text(SOURCE NAME): the text file SOURCE (UTF-8, with
+  # @PROJECT_VERSION@ filled in) with CR LF line ends, as NAME in the package.
+  function(kestrova_windows_text source name)
+    configure_file(${source} ${packaging}/${name} @ONLY NEWLINE_STYLE CRLF)
+    install(FILES ${packaging}/${name} DESTINATION .)
+  endfunction()
+
+  install(TARGETS kestrova-gui kestrova RUNTIME DESTINATION .)
+  install(FILES ${PROJECT_SOURCE_DIR}/examples/sample.txt DESTINATION .)
+  kestrova_windows_text(${PROJECT_SOURCE_DIR}/packaging/readme-en.txt.in readme-en.txt)
+  kestrova_windows_text(${PROJECT_SOURCE_DIR}/LICENSE LICENSE.txt)
+
+  configure_file(${PROJECT_SOURCE_DIR}/packaging/readme-ja.txt.in
+                 ${packaging}/readme-utf8.txt @ONLY NEWLINE_STYLE CRLF)
+  find_program(KESTROVA_ICONV iconv REQUIRED)
+  execute_process(COMMAND ${KESTROVA_ICONV} -f UTF-8 -t CP932
+                  INPUT_FILE ${packaging}/readme-utf8.txt
+                  OUTPUT_FILE ${packaging}/readme.txt
+                  RESULT_VARIABLE iconv_result)
+  if(NOT iconv_result EQUAL 0)
+    message(FATAL_ERROR "packaging/readme-ja.txt.in has a character that Shift_JIS lacks")
+  endif()
+  install(FILES ${packaging}/readme.txt DESTINATION .)
+
+  set(CPACK_GENERATOR ZIP)
+  set(CPACK_PACKAGE_FILE_NAME kestrova-${PROJECT_VERSION}-win32)
+else()
+  install(TARGETS kestrova RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  configure_file(${PROJECT_SOURCE_DIR}/docs/kestrova.1.in ${packaging}/kestrova.1 @ONLY)
+  install(FILES ${packaging}/kestrova.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
+  # Debian's copyright file: the license, each line indented, an empty line
+  # as " .".
+  file(READ ${PROJECT_SOURCE_DIR}/LICENSE license)
+  string(REGEX REPLACE "\n$" "" license "${license}")
+  string(REPLACE "\n\n" "\n.\n" license "${license}")
+  string(REPLACE "\n" "\n " license " ${license}")
+  file(WRITE ${packaging}/copyright
+"Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/
+Upstream-Name: kestrova
+
+Files: *
+Copyright: 2026 the Kestrova developers
+License: MIT
+${license}
+")
+  install(FILES ${packaging}/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+  set(CPACK_GENERATOR DEB)
+  set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+  set(CPACK_DEBIAN_PACKAGE_MAINTAINER "the Kestrova developers")
+  set(CPACK_DEBIAN_PACKAGE_SECTION text)
+  # The first line of the description is the summary above.
+  set(CPACK_PACKAGE_DESCRIPTION
+"Each text file becomes a page of the same name with the extension .html:
+the text in a preformatted block, special characters escaped, and a link
+after every address that begins with http:/. Japanese text in Shift_JIS
+passes through unchanged.")
+  # The libraries it needs, read from the binary by dpkg-shlibdeps.
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+endif()
+
+include(CPack)

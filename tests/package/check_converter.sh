@@ -1,0 +1,24 @@
+# Sourced by the package tests: checks that an installed or unpacked
+# converter converts the bundled sample and knows its version.
+#   check_converter COMMAND... : runs COMMAND sample.txt and COMMAND
+#   --version in the current directory, which holds sample.txt.
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+check_converter() {
+  "$@" --version | tr -d '\r' | grep -qx "kestrova $version" ||
+    fail "$* --version does not say kestrova $version"
+  rm -f sample.html
+  "$@" sample.txt || fail "$* sample.txt failed"
+  # The page as it begins, CR LF and all, and the anchors of the sample's
+  # three addresses, Shift_JIS bytes included.
+  head -c 49 sample.html | cmp -s - <(printf '<HTML>\r\n<HEAD>\r\n<TITLE>sample.txt</TITLE>\r\n<META ') ||
+    fail "sample.html does not begin as a page of sample.txt"
+  [ "$(grep -c '<A HREF="http://' sample.html)" -eq 3 ] ||
+    fail "sample.html does not link the sample's three addresses"
+  LC_ALL=C grep -qF "$(printf 'http://example.org/\x95\x5c\x8e\xa6/')" sample.html ||
+    fail "sample.html lost a Shift_JIS address"
+}

@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# cmake --install into a scratch prefix: the converter and its man page.
+#   install_test.sh CMAKE BUILD_DIR VERSION
+set -euo pipefail
+cmake=$1 build=$2 version=$3
+source "$(dirname "$0")/check_converter.sh"
+examples=$(cd "$(dirname "$0")/../../examples" && pwd)
+work=$(mktemp -d /tmp/kestrova-install.XXXXXX)
+trap 'rm -rf "$work"' EXIT
+
+"$cmake" --install "$build" --prefix "$work/prefix" >/dev/null
+( cd "$work/prefix" && find . -type f | sort ) > "$work/files"
+printf '%s\n' ./bin/kestrova ./share/doc/kestrova/copyright ./share/man/man1/kestrova.1 |
+  diff - "$work/files" || fail "cmake --install installed other files"
+
+cp "$examples/sample.txt" "$work/"
+cd "$work"
+check_converter "$work/prefix/bin/kestrova"
+
+# The man page: groff finds nothing wrong, man shows it, and it has every
+# option that --help lists.
+page=$work/prefix/share/man/man1/kestrova.1
+warnings=$(groff -man -ww -z "$page" 2>&1)
+[ -z "$warnings" ] || fail "groff warns about kestrova.1: $warnings"
+shown=$(LC_ALL=C MANWIDTH=80 man -l "$page" 2>/dev/null)
+grep -q "kestrova - convert Shift_JIS text files into HTML pages" <<<"$shown" ||
+  fail "man -l does not show the page's name line"
+for option in $("$work/prefix/bin/kestrova" --help | grep -o -- '--[a-z-]*' | sort -u); do
+  grep -q -- "$option" <<<"$shown" || fail "the man page lacks $option"
+done
+grep -q "kestrova $version" <<<"$shown" || fail "the man page does not carry version $version"
+echo "install ok"
