@@ -21,6 +21,8 @@ TEST(PageDestination, RenamesTheLastComponentsExtension) {
       {"/docs/a.b.txt", "", "/docs/a.b.html"},
       {"/docs.d/notes", "", "/docs.d/notes.html"},
       {"/docs/memo.html", "", "/docs/memo.html"},
+      {"/docs/.bashrc", "", "/docs/.html"},  // from the last dot
+      {"/docs/.bashrc", "/out", "/out/.html"},
       {"/docs/memo.txt", "/out", "/out/memo.html"},
       {"/docs/memo.txt", "/out/", "/out/memo.html"},
       {"/docs/memo.txt", "/out//", "/out/memo.html"},

@@ -186,6 +186,22 @@ TEST_F(DropTest, ConvertsSeveralFilesInTheShellsOrder) {
   EXPECT_LT(LastWrite(In("a.html")), LastWrite(In("b.html")));
 }
 
+// "Finish!" and "Error!" stay up half a second, so that they can be read.
+TEST_F(DropTest, StatusTitlesStayUpHalfASecond) {
+  WriteFileBytes(In("a.txt"), "a");
+  Drop({In("missing.txt"), In("a.txt")});
+  Titles expected = kFailed;
+  expected.insert(expected.end(), kFinished.begin(), kFinished.end());
+  ASSERT_EQ(titles(), expected);
+  const std::vector<DWORD>& times = recorder_->times();
+  for (size_t status : {size_t{1}, size_t{4}}) {
+    SCOPED_TRACE(titles()[status]);
+    DWORD shown = times[status + 1] - times[status];
+    EXPECT_GE(shown, 450u);
+    EXPECT_LT(shown, 1500u);
+  }
+}
+
 TEST_F(DropTest, LinksOnlyWhenLinkIsOne) {
   const struct { int link; bool anchored; } cases[] = {{1, true}, {0, false}, {-1, false}};
   WriteFileBytes(In("l.txt"), "see http://example.jp/a now\r\n");
@@ -324,6 +340,34 @@ TEST_F(DropTest, TheSourceIsNeverItsOwnDestination) {
   }
   EXPECT_EQ(Page(In("memo.html")), "source one");
   EXPECT_EQ(Page(In("PAGE.HTML")), "source two");
+}
+
+// The page would be the source: a read-only one, and one that another
+// program holds open for reading without sharing writes. Neither may be
+// opened for writing, and both are the same file.
+TEST_F(DropTest, ASourceThatMayNotBeWrittenIsStillItsOwnDestination) {
+  WriteFileBytes(In("readonly.html"), "read-only source");
+  SetFileAttributesA(In("readonly.html").c_str(), FILE_ATTRIBUTE_READONLY);
+  WriteFileBytes(In("held.html"), "held source");
+  HANDLE held = CreateFileA(In("held.html").c_str(), GENERIC_READ, FILE_SHARE_READ,
+                            nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  ExpectDropFails(In("readonly.html"), kSameFile);
+  ExpectDropFails(In("held.html"), kSameFile);
+  CloseHandle(held);
+  EXPECT_EQ(Page(In("readonly.html")), "read-only source");
+  EXPECT_EQ(Page(In("held.html")), "held source");
+}
+
+// A failure keeps the old page as it was and leaves no temporary file.
+TEST_F(DropTest, AFailureLeavesTheOldPageAsItWas) {
+  std::string failing = kestrova_test::WindowsPath(KESTROVA_FAILING_FILES);
+  g_settings.SaveType = kestrova::FixedFolder;
+  lstrcpyA(g_settings.SaveFolder, folder_.c_str());
+  WriteFileBytes(In("unreadable.html"), "the old page");
+  ExpectDropFails(failing + "\\unreadable.txt", kReadFailed);
+  EXPECT_EQ(Page(In("unreadable.html")), "the old page");
+  EXPECT_EQ(kestrova_test::FolderNames(folder_), std::vector<std::string>{"unreadable.html"});
 }
 
 TEST_F(DropTest, ADestinationBeyondMaxPathIsRefused) {

@@ -3,6 +3,7 @@
 #include <shellapi.h>
 #include <shlobj.h>
 
+#include <algorithm>
 #include <cstring>
 #include <deque>
 
@@ -74,6 +75,20 @@ void WriteFileBytes(const std::string& path, const std::string& bytes) {
                       &written, nullptr);
   CloseHandle(file);
   ASSERT_TRUE(ok && written == bytes.size()) << "cannot write " << path;
+}
+
+std::vector<std::string> FolderNames(const std::string& folder) {
+  std::vector<std::string> names;
+  WIN32_FIND_DATAA found;
+  HANDLE search = FindFirstFileA((folder + "\\*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return names;
+  do {
+    std::string name = found.cFileName;
+    if (name != "." && name != "..") names.push_back(name);
+  } while (FindNextFileA(search, &found));
+  FindClose(search);
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 bool ReadFileBytes(const std::string& path, std::string* bytes) {
@@ -184,6 +199,7 @@ namespace {
 WNDPROC g_recorded_original = nullptr;
 std::vector<std::string> g_titles;
 std::vector<bool> g_accepting;
+std::vector<DWORD> g_title_times;
 
 LRESULT CALLBACK RecordingProc(HWND window, UINT message, WPARAM wParam,
                                LPARAM lParam) {
@@ -193,6 +209,7 @@ LRESULT CALLBACK RecordingProc(HWND window, UINT message, WPARAM wParam,
     GetWindowTextA(window, title, sizeof title);
     g_titles.push_back(title);
     g_accepting.push_back((GetWindowLongA(window, GWL_EXSTYLE) & WS_EX_ACCEPTFILES) != 0);
+    g_title_times.push_back(GetTickCount());
   }
   return result;
 }
@@ -213,10 +230,12 @@ TitleRecorder::~TitleRecorder() {
 
 const std::vector<std::string>& TitleRecorder::titles() const { return g_titles; }
 const std::vector<bool>& TitleRecorder::accepting_drops() const { return g_accepting; }
+const std::vector<DWORD>& TitleRecorder::times() const { return g_title_times; }
 
 void TitleRecorder::Clear() {
   g_titles.clear();
   g_accepting.clear();
+  g_title_times.clear();
 }
 
 // ---------------------------------------------------------------- boxes

@@ -34,6 +34,8 @@ void WriteFileBytes(const std::string& path, const std::string& bytes);
 bool ReadFileBytes(const std::string& path, std::string* bytes);
 bool FileExists(const std::string& path);
 void MakeFolder(const std::string& path);
+// The names in a folder, sorted, without "." and "..".
+std::vector<std::string> FolderNames(const std::string& folder);
 
 // A drop handle as the shell makes it: GlobalAlloc memory holding a
 // DROPFILES header and the ANSI paths, each NUL-terminated, and one more NUL.
@@ -66,6 +68,8 @@ class TitleRecorder {
   const std::vector<std::string>& titles() const;
   // Per title: WS_EX_ACCEPTFILES was set when the title was taken.
   const std::vector<bool>& accepting_drops() const;
+  // Per title: GetTickCount() when it was taken.
+  const std::vector<DWORD>& times() const;
   void Clear();
 
  private:
