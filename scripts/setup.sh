@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Installs what the build and the tests need and is not there yet: the
-# native toolchain and its test library, the tools that check the Debian
-# package and the man page, and (unless --native) the MinGW-w64 cross
-# compiler, Wine (32-bit), Xvfb, the Japanese locale and fonts, and unzip.
+# native toolchain and its test library, clang with libFuzzer for the fuzz
+# targets, the tools that check the Debian package and the man page, and
+# (unless --native) the MinGW-w64 cross compiler, Wine (32-bit), Xvfb, the
+# Japanese locale and fonts, and unzip.
 # Safe to run again.
 set -euo pipefail
 
-packages=(cmake g++ make libgtest-dev googletest dpkg-dev groff-base man-db)
+packages=(cmake g++ make libgtest-dev googletest clang libclang-rt-dev python3
+          dpkg-dev groff-base man-db)
 windows=1
 if [ "${1:-}" = "--native" ]; then
   windows=0

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test: the
 # native build (engine and command-line converter, GoogleTest), again with
-# the address and the undefined-behaviour sanitizers, and the
-# 32-bit Windows build under Wine in Xvfb.
+# the address and the undefined-behaviour sanitizers, the fuzz targets for
+# half a minute each, and the 32-bit Windows build under Wine in Xvfb.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -21,6 +21,8 @@ for sanitizer in Asan Ubsan; do
   cmake --build "$dir" -j "$jobs"
   ctest --test-dir "$dir" --output-on-failure -j "$jobs"
 done
+
+bash scripts/fuzz.sh 30 1
 
 cmake -S . -B build-win32 -DCMAKE_BUILD_TYPE=Release \
       -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-i686-w64-mingw32.cmake >/dev/null

@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets (clang, address and undefined-behaviour
+# sanitizers) in build-fuzz and runs each in turn:
+#   bash scripts/fuzz.sh [SECONDS_PER_TARGET [WORKERS]]    (default 600 2)
+# Each target grows its corpus in build-fuzz/corpus/TARGET, starting from the
+# seeds of tests/fuzz/make_seeds.py, and logs to build-fuzz/logs/TARGET.log.
+# An input that fails is written to build-fuzz/findings/ and the script
+# stops with a failure and the end of the log.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds=${1:-600}
+workers=${2:-2}
+targets=(document_fuzzer)
+
+cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+      -DKESTROVA_FUZZ=ON >/dev/null
+cmake --build build-fuzz -j 4 --target "${targets[@]}"
+python3 tests/fuzz/make_seeds.py build-fuzz/seeds
+mkdir -p build-fuzz/findings build-fuzz/logs
+
+# Stops the script with the end of a target's log.
+fail() {
+  tail -n 40 "build-fuzz/logs/$1.log"
+  echo "fuzz: $1 failed; the input is in build-fuzz/findings/" >&2
+  exit 1
+}
+
+for target in "${targets[@]}"; do
+  echo "fuzz: $target for $seconds s with $workers workers"
+  corpus=build-fuzz/corpus/$target
+  log=build-fuzz/logs/$target.log
+  mkdir -p "$corpus"
+  options=(-max_len=70000 -timeout=10 -dict=tests/fuzz/document.dict
+           -artifact_prefix="build-fuzz/findings/$target-")
+  # Every seed and corpus input once, in one process: in fork mode libFuzzer
+  # drops an initial input that fails without counting it as a failure.
+  "build-fuzz/tests/fuzz/$target" -runs=0 "${options[@]}" "$corpus" build-fuzz/seeds \
+      >"$log" 2>&1 || fail "$target"
+  # Inputs up to a little over the longest seed (an address of 65,537
+  # bytes); a conversion that takes seconds is a hang.
+  touch "build-fuzz/logs/$target.start"
+  "build-fuzz/tests/fuzz/$target" -fork="$workers" -max_total_time="$seconds" \
+      -print_final_stats=1 "${options[@]}" "$corpus" build-fuzz/seeds \
+      >>"$log" 2>&1 || fail "$target"
+  [ -z "$(find build-fuzz/findings -newer "build-fuzz/logs/$target.start" -print -quit)" ] || fail "$target"
+  grep -E '^#[0-9]+: ' "$log" | tail -n 1
+done

@@ -1,0 +1,166 @@
+// Fuzzes WriteHtmlDocument against the byte-at-a-time reference page.
+//
+// The first input byte picks how the page is made, the rest is the source:
+//   bit 0      links on (1) or off (0);
+//   bits 1-7   how the source is read: 0-63 fixed blocks of 1 to 64 bytes,
+//              64-95 one large block, 96-127 blocks of varying sizes and
+//              then a read failure.
+// Each input is converted once into a sink that stores everything, and then
+// again into sinks that fail after K writes.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "engine/engine.h"
+#include "tests/engine/reference_page.h"
+
+#ifndef KESTROVA_MAX_ADDRESS_TAIL
+#define KESTROVA_MAX_ADDRESS_TAIL 65536
+#endif
+
+namespace kestrova {
+namespace {
+
+constexpr std::string_view kTitle = "fuzz";
+
+struct ReadPattern {
+  enum Kind { kFixedBlocks, kOneBlock, kVaryingThenFail } kind;
+  size_t block_size;  // kFixedBlocks only
+};
+
+ReadPattern ReadPatternOf(unsigned char control) {
+  unsigned pick = control >> 1;
+  if (pick < 64) return {ReadPattern::kFixedBlocks, pick + 1u};
+  if (pick < 96) return {ReadPattern::kOneBlock, 0};
+  return {ReadPattern::kVaryingThenFail, 0};
+}
+
+// Delivers the source by the read pattern. Block sizes of the varying
+// pattern come from a small generator seeded by the input, so a crash
+// reproduces from its input alone.
+class PatternSource : public ByteSource {
+ public:
+  PatternSource(std::string_view data, ReadPattern pattern, uint32_t seed)
+      : data_(data), pattern_(pattern), random_(seed | 1u) {}
+
+  ReadResult Read(unsigned char* buffer, size_t capacity) override {
+    size_t left = data_.size() - position_;
+    if (left == 0) return {0, pattern_.kind == ReadPattern::kVaryingThenFail};
+    size_t size = left;
+    if (pattern_.kind == ReadPattern::kFixedBlocks) {
+      size = pattern_.block_size;
+    } else if (pattern_.kind == ReadPattern::kVaryingThenFail) {
+      // Mostly short blocks, now and then one of up to 4 KiB.
+      size = 1 + Next() % (size_t{1} << (Next() % 13));
+    }
+    if (size > left) size = left;
+    if (size > capacity) size = capacity;
+    std::memcpy(buffer, data_.data() + position_, size);
+    position_ += size;
+    return {size, false};
+  }
+
+ private:
+  uint32_t Next() {  // xorshift32
+    random_ ^= random_ << 13;
+    random_ ^= random_ >> 17;
+    random_ ^= random_ << 5;
+    return random_;
+  }
+
+  std::string_view data_;
+  ReadPattern pattern_;
+  uint32_t random_;
+  size_t position_ = 0;
+};
+
+// Stores the first `accepted` writes and refuses every later one, counting
+// the writes that still came after the first refusal.
+class CountingSink : public ByteSink {
+ public:
+  explicit CountingSink(size_t accepted = SIZE_MAX) : accepted_(accepted) {}
+
+  bool Write(const unsigned char* data, size_t size) override {
+    if (writes_ >= accepted_) {
+      if (refused_) ++writes_after_refusal_;
+      refused_ = true;
+      return false;
+    }
+    ++writes_;
+    stored_.append(reinterpret_cast<const char*>(data), size);
+    return true;
+  }
+
+  const std::string& stored() const { return stored_; }
+  size_t writes() const { return writes_; }
+  bool refused() const { return refused_; }
+  size_t writes_after_refusal() const { return writes_after_refusal_; }
+
+ private:
+  size_t accepted_;
+  size_t writes_ = 0;
+  bool refused_ = false;
+  size_t writes_after_refusal_ = 0;
+  std::string stored_;
+};
+
+[[noreturn]] void Fail(const char* what) {
+  std::fprintf(stderr, "document fuzzer: %s\n", what);
+  std::abort();
+}
+
+void Check(bool holds, const char* what) {
+  if (!holds) Fail(what);
+}
+
+// Converts the source into sinks that fail after each of a few write counts:
+// none stored, half of them, all but the last.
+void CheckWriteFailures(std::string_view source, ReadPattern pattern,
+                        uint32_t seed, const DocumentOptions& options,
+                        const std::string& page, size_t writes) {
+  for (size_t accepted : {size_t{0}, writes / 2, writes - 1}) {
+    PatternSource input(source, pattern, seed);
+    CountingSink sink(accepted);
+    DocumentStatus status = WriteHtmlDocument(input, sink, options);
+    Check(status == DocumentStatus::kWriteFailed, "a failed write was not reported");
+    Check(sink.refused(), "the failing sink was never asked to store");
+    Check(sink.writes_after_refusal() == 0, "bytes were written after a failed write");
+    Check(page.compare(0, sink.stored().size(), sink.stored()) == 0,
+          "the stored bytes are not the start of the page");
+  }
+}
+
+}  // namespace
+}  // namespace kestrova
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  using namespace kestrova;
+  if (size == 0) return 0;
+  const unsigned char control = data[0];
+  const std::string_view source(reinterpret_cast<const char*>(data + 1), size - 1);
+  const ReadPattern pattern = ReadPatternOf(control);
+  const uint32_t seed = static_cast<uint32_t>(size) * 2654435761u ^ control;
+
+  DocumentOptions options;
+  options.title_markup = kTitle;
+  options.links = (control & 1) != 0;
+
+  const std::string page = ReferenceHeader(kTitle) +
+                           ReferenceBody(source, options.links, KESTROVA_MAX_ADDRESS_TAIL) +
+                           kReferenceFooter;
+
+  PatternSource input(source, pattern, seed);
+  CountingSink sink;
+  DocumentStatus status = WriteHtmlDocument(input, sink, options);
+  Check(sink.stored() == page, "the page differs from the reference page");
+  const bool read_fails = pattern.kind == ReadPattern::kVaryingThenFail &&
+                          source.find('\x1a') == std::string_view::npos;
+  Check(status == (read_fails ? DocumentStatus::kReadFailed : DocumentStatus::kOk),
+        "wrong status after a whole page");
+  CheckWriteFailures(source, pattern, seed, options, page, sink.writes());
+  return 0;
+}

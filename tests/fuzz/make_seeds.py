@@ -1,0 +1,63 @@
+#!/usr/bin/env python3
+"""Writes the document fuzzer's seed inputs into a folder.
+
+Each seed is one control byte (bit 0: links; bits 1-7: the read pattern,
+0-63 fixed blocks of 1 to 64 bytes, 64-95 one block, 96-127 varying blocks
+and then a read failure) followed by the source.
+"""
+import os
+import sys
+
+LINKS = 1
+ONE_BLOCK = 64
+VARYING_THEN_FAIL = 96
+
+
+def control(pattern, links=True):
+    return bytes([(pattern << 1) | (LINKS if links else 0)])
+
+
+def fixed_blocks(size):
+    return size - 1
+
+
+def block_edge_source(block):
+    """Addresses whose prefix and end fall on every offset of a block edge."""
+    lines = []
+    for pad in range(block + 1):
+        lines.append(b"x" * pad + b"http:/a<&\"b> end\r\n")
+        lines.append(b"y" * pad + b"hhttp:/q\x00r\n")
+    return b"".join(lines)
+
+
+def seeds():
+    for block in range(1, 18):
+        source = block_edge_source(block)
+        yield f"edges-{block}", control(fixed_blocks(block)) + source
+        yield f"edges-{block}-nolinks", control(fixed_blocks(block), False) + source
+    long_line = b"a" * 40
+    for name, prefix in [("cr-h", b"h\rttp:/"), ("cr-ht", b"ht\rtp:/"),
+                         ("cr-htt", b"htt\rp:/"), ("cr-http", b"http\r:/"),
+                         ("cr-colon", b"http:\r/")]:
+        source = long_line + prefix + b"addr " + long_line + b"\r\n"
+        yield name, control(ONE_BLOCK) + source
+        yield name + "-blocks-16", control(fixed_blocks(16)) + source
+    for tail in (63, 64, 65, 65535, 65536, 65537):
+        source = b"see http:/" + b"t" * tail + b" after\n"
+        yield f"tail-{tail}", control(ONE_BLOCK) + source
+        yield f"tail-{tail}-varying", control(VARYING_THEN_FAIL) + source
+    yield "ctrl-z", control(VARYING_THEN_FAIL) + b"http:/a\x1ahttp:/b\n"
+    yield "empty-fail", control(VARYING_THEN_FAIL)
+    yield "sjis", control(fixed_blocks(3)) + "表示 http:/ソフト|能 end".encode("cp932")
+
+
+def main():
+    folder = sys.argv[1]
+    os.makedirs(folder, exist_ok=True)
+    for name, data in seeds():
+        with open(os.path.join(folder, name), "wb") as seed:
+            seed.write(data)
+
+
+if __name__ == "__main__":
+    main()
