@@ -10,7 +10,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-600}
 workers=${2:-2}
-targets=(document_fuzzer)
+targets=(document_fuzzer document_fuzzer_small)
 
 cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
       -DKESTROVA_FUZZ=ON >/dev/null

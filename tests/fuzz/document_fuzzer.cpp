@@ -5,8 +5,9 @@
 //   bits 1-7   how the source is read: 0-63 fixed blocks of 1 to 64 bytes,
 //              64-95 one large block, 96-127 blocks of varying sizes and
 //              then a read failure.
-// Each input is converted once into a sink that stores everything, and then
-// again into sinks that fail after K writes.
+// Each input is converted into a sink that stores everything once on every
+// scanner path this processor can run, and then on one of them again into
+// sinks that fail after K writes.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -14,8 +15,10 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/engine.h"
+#include "engine/scan_path.h"
 #include "tests/engine/reference_page.h"
 
 #ifndef KESTROVA_MAX_ADDRESS_TAIL
@@ -108,6 +111,14 @@ class CountingSink : public ByteSink {
   std::string stored_;
 };
 
+std::vector<ScanPath> RunnablePaths() {
+  std::vector<ScanPath> paths;
+  for (ScanPath path : {ScanPath::kAvx2, ScanPath::kSse2, ScanPath::kBytes}) {
+    if (ForceScanPath(path)) paths.push_back(path);
+  }
+  return paths;
+}
+
 [[noreturn]] void Fail(const char* what) {
   std::fprintf(stderr, "document fuzzer: %s\n", what);
   std::abort();
@@ -153,14 +164,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                            ReferenceBody(source, options.links, KESTROVA_MAX_ADDRESS_TAIL) +
                            kReferenceFooter;
 
-  PatternSource input(source, pattern, seed);
-  CountingSink sink;
-  DocumentStatus status = WriteHtmlDocument(input, sink, options);
-  Check(sink.stored() == page, "the page differs from the reference page");
+  static const std::vector<ScanPath> paths = RunnablePaths();
   const bool read_fails = pattern.kind == ReadPattern::kVaryingThenFail &&
                           source.find('\x1a') == std::string_view::npos;
-  Check(status == (read_fails ? DocumentStatus::kReadFailed : DocumentStatus::kOk),
-        "wrong status after a whole page");
-  CheckWriteFailures(source, pattern, seed, options, page, sink.writes());
+  // How many writes a page takes depends on the path, so the sinks that
+  // fail count on the path they run on.
+  const ScanPath failing_writes_path = paths[seed % paths.size()];
+  for (ScanPath path : paths) {
+    ForceScanPath(path);
+    PatternSource input(source, pattern, seed);
+    CountingSink sink;
+    DocumentStatus status = WriteHtmlDocument(input, sink, options);
+    Check(sink.stored() == page, "the page differs from the reference page");
+    Check(status == (read_fails ? DocumentStatus::kReadFailed : DocumentStatus::kOk),
+          "wrong status after a whole page");
+    if (path == failing_writes_path) {
+      CheckWriteFailures(source, pattern, seed, options, page, sink.writes());
+    }
+  }
   return 0;
 }
