@@ -10,11 +10,13 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-600}
 workers=${2:-2}
-targets=(document_fuzzer document_fuzzer_small)
+# Each target with the longest input it is given: the full build needs an
+# address a little over 65,536 bytes, the small one a few of its limits.
+targets=(document_fuzzer=70000 document_fuzzer_small=4096)
 
 cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
       -DKESTROVA_FUZZ=ON >/dev/null
-cmake --build build-fuzz -j 4 --target "${targets[@]}"
+cmake --build build-fuzz -j 4 --target "${targets[@]%=*}"
 python3 tests/fuzz/make_seeds.py build-fuzz/seeds
 mkdir -p build-fuzz/findings build-fuzz/logs
 
@@ -25,19 +27,21 @@ fail() {
   exit 1
 }
 
-for target in "${targets[@]}"; do
+for entry in "${targets[@]}"; do
+  target=${entry%=*}
   echo "fuzz: $target for $seconds s with $workers workers"
   corpus=build-fuzz/corpus/$target
   log=build-fuzz/logs/$target.log
   mkdir -p "$corpus"
-  options=(-max_len=70000 -timeout=10 -dict=tests/fuzz/document.dict
-           -artifact_prefix="build-fuzz/findings/$target-")
+  # Inputs of any length up to the longest from the start: in fork mode
+  # each short job would otherwise begin again with inputs of a few bytes.
+  # A conversion that takes seconds is a hang.
+  options=(-len_control=0 -max_len="${entry#*=}" -timeout=10
+           -dict=tests/fuzz/document.dict -artifact_prefix="build-fuzz/findings/$target-")
   # Every seed and corpus input once, in one process: in fork mode libFuzzer
   # drops an initial input that fails without counting it as a failure.
   "build-fuzz/tests/fuzz/$target" -runs=0 "${options[@]}" "$corpus" build-fuzz/seeds \
       >"$log" 2>&1 || fail "$target"
-  # Inputs up to a little over the longest seed (an address of 65,537
-  # bytes); a conversion that takes seconds is a hang.
   touch "build-fuzz/logs/$target.start"
   "build-fuzz/tests/fuzz/$target" -fork="$workers" -max_total_time="$seconds" \
       -print_final_stats=1 "${options[@]}" "$corpus" build-fuzz/seeds \
