@@ -21,14 +21,23 @@ using kestrova_test::WriteFileBytes;
 const std::string kHyou = "\x95\x5c";
 
 // Runs kestrova.exe with the given arguments in the current directory and
-// returns its exit code.
-DWORD RunConverter(const std::string& arguments) {
+// returns its exit code. Inheritable handles, when given, become its
+// standard input and output.
+DWORD RunConverter(const std::string& arguments, HANDLE input = nullptr,
+                   HANDLE output = nullptr) {
   std::string command =
       "\"" + kestrova_test::WindowsPath(KESTROVA_CLI_EXE) + "\" " + arguments;
   STARTUPINFOA startup = {};
   startup.cb = sizeof startup;
+  bool redirected = input != nullptr;
+  if (redirected) {
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = input;
+    startup.hStdOutput = output;
+    startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+  }
   PROCESS_INFORMATION process = {};
-  if (!CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE,
+  if (!CreateProcessA(nullptr, &command[0], nullptr, nullptr, redirected,
                       CREATE_NO_WINDOW, nullptr, nullptr, &startup, &process)) {
     ADD_FAILURE() << "cannot start " << command;
     return 0xDEAD;
@@ -73,6 +82,24 @@ TEST(Converter, PageThatIsTheSourceInAnotherCaseIsRefused) {
   std::string bytes;
   ASSERT_TRUE(ReadFileBytes("MEMO.HTML", &bytes));
   EXPECT_EQ(bytes, "keep <me>");
+}
+
+// A page written onto its own standard input would read itself without
+// end: refused, the file untouched.
+TEST(Converter, StandardInputThatIsTheStandardOutputIsRefused) {
+  TemporaryCurrentDirectory directory;
+  WriteFileBytes("f", "text\r\n");
+  SECURITY_ATTRIBUTES inherited = {sizeof inherited, nullptr, TRUE};
+  HANDLE input = CreateFileA("f", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                             &inherited, OPEN_EXISTING, 0, nullptr);
+  HANDLE output = CreateFileA("f", FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                              &inherited, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(input, INVALID_HANDLE_VALUE);
+  ASSERT_NE(output, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(RunConverter("-", input, output), 1u);
+  EXPECT_EQ(GetFileSize(input, nullptr), 6u);
+  CloseHandle(input);
+  CloseHandle(output);
 }
 
 TEST(Converter, FailuresDoNotStopTheOthers) {
