@@ -112,7 +112,7 @@ bool TakeOption(int option, const char* value, CliOptions* options, std::string*
 // What is wrong when getopt_long refuses an option. Which of its two
 // refusals it reports differs between C libraries, so this goes by the
 // option alone: optopt names it, or is 0 for a long option that is
-// unknown or ambiguous (then the argument it came from is *last_argument).
+// unknown or ambiguous (then the argument it came from is last_argument).
 std::string Refusal(int refused, const char* last_argument) {
   if (refused == 'o' || refused == kOutputDir) return FolderMissing(refused);
   if (refused == kCharset) return kCharsetError;

@@ -9,8 +9,9 @@ fail() {
 }
 
 check_converter() {
-  "$@" --version | tr -d '\r' | grep -qx "kestrova $version" ||
-    fail "$* --version does not say kestrova $version"
+  local said
+  said=$("$@" --version | tr -d '\r')
+  [ "$said" = "kestrova $version" ] || fail "$* --version says $said, not kestrova $version"
   rm -f sample.html
   "$@" sample.txt || fail "$* sample.txt failed"
   # The page as it begins, CR LF and all, and the anchors of the sample's

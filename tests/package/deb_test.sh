@@ -13,17 +13,22 @@ trap 'rm -rf "$work"' EXIT
 deb=$work/out/kestrova_${version}_$(dpkg --print-architecture).deb
 [ -f "$deb" ] || fail "no $(basename "$deb") among: $(ls "$work/out")"
 
-[ "$(dpkg-deb -f "$deb" Package)" = kestrova ] || fail "package name"
-[ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "package version"
-dpkg-deb -f "$deb" Depends | grep -q 'libc6' || fail "no dependency on libc6"
-dpkg-deb -f "$deb" Description | head -n1 | grep -qx 'convert Shift_JIS text files into HTML pages' ||
-  fail "package description: $(dpkg-deb -f "$deb" Description)"
+# Whole outputs first: a reader that stops early (grep -q, head) would end
+# dpkg-deb with a broken pipe.
+field() { dpkg-deb -f "$deb" "$1"; }
+[ "$(field Package)" = kestrova ] || fail "package name"
+[ "$(field Version)" = "$version" ] || fail "package version"
+grep -q 'libc6' <<<"$(field Depends)" || fail "no dependency on libc6"
+description=$(field Description)
+[ "${description%%$'\n'*}" = 'convert Shift_JIS text files into HTML pages' ] ||
+  fail "package description: $description"
 
-dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $2 " " $6}' | sort > "$work/files"
+dpkg-deb -c "$deb" > "$work/listing"
+awk '$1 !~ /^d/ {print $2 " " $6}' "$work/listing" | sort > "$work/files"
 printf '%s\n' "root/root ./usr/bin/kestrova" "root/root ./usr/share/doc/kestrova/copyright" \
               "root/root ./usr/share/man/man1/kestrova.1" |
   diff - "$work/files" || fail "the package holds other files, or not owned by root"
-dpkg-deb -c "$deb" | grep -q '^-rwxr-xr-x .* ./usr/bin/kestrova$' || fail "kestrova is not executable"
+grep -q '^-rwxr-xr-x .* ./usr/bin/kestrova$' "$work/listing" || fail "kestrova is not executable"
 
 dpkg-deb -x "$deb" "$work/root"
 grep -q '^License: MIT$' "$work/root/usr/share/doc/kestrova/copyright" || fail "copyright"
