@@ -9,7 +9,6 @@
 include(GNUInstallDirs)
 
 set(CPACK_PACKAGE_NAME kestrova)
-set(CPACK_PACKAGE_VENDOR "the Kestrova developers")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "convert Shift_JIS text files into HTML pages")
 set(CPACK_STRIP_FILES ON)
 set(packaging ${PROJECT_BINARY_DIR}/packaging)
