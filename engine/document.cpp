@@ -1,8 +1,8 @@
-#include <memory>
+#include <cstring>
 
-#include "engine/byte_scan.h"
 #include "engine/engine.h"
-#include "engine/escape.h"
+#include "engine/kept_buffer.h"
+#include "engine/scanner.h"
 
 namespace kestrova {
 namespace {
@@ -11,29 +11,48 @@ namespace {
 // is nearly all the memory a conversion takes, whatever the source's size.
 constexpr size_t kReadBlockSize = 1024 * 1024;
 
-constexpr unsigned char kCtrlZ = 0x1A;
+// Groups scanned at a time: their masks stay small, and the bytes they
+// cover are still in the cache when they are copied.
+constexpr size_t kChunkGroups = 64;
+constexpr size_t kChunkSize = kChunkGroups * kGroupSize;
 
-// Bytes that always need a look: the input rules (CR, Ctrl-Z) and the
-// escape table. With links on, an "h" that may start an address: one that
-// is followed by "t", or by a CR, which is dropped and so may hide a "t".
-// Inside an address, the bytes that end it, and 0x00, which it does not take.
-using TextStops = StopBytes<'\r', kCtrlZ, '<', '>', '&', '"', '\n'>;
-using AddressLead = LeadByte<'h', 't', '\r'>;
-using AddressStops = StopBytes<'\r', kCtrlZ, '<', '>', '&', '"', '\n', ' ', 0x00>;
+// Runs between marks are mostly short: up to kShortRun bytes are copied as
+// one store of that many, since the read block and the page buffer both
+// have room for them past the run.
+constexpr size_t kShortRun = 32;
+static_assert(kShortRun <= PageWriter::kMinRoom, "the page buffer has the room");
+
+constexpr unsigned char kCtrlZ = 0x1A;
+constexpr char kPrefix[] = "http:/";
+constexpr size_t kPrefixSize = sizeof kPrefix - 1;
 
 // The body of one page: the source bytes, after the input rules, escaped
 // and followed by anchors where links are on.
+//
+// The scanner marks the bytes that need a look (scanner.h); the bytes
+// between them are copied as they are, and each marked byte goes through
+// TakeByte, the byte rules. Outside an address the copy does not follow the
+// prefix match: a marked "h" starts it, and a dropped CR, which may stand
+// inside "http:/", looks back at what was copied.
 class Body {
  public:
   Body(PageWriter& out, bool links) : out_(out), links_(links) {}
 
   // Takes one block of raw source bytes; false once Ctrl-Z ended the source.
   bool Take(const unsigned char* data, size_t size) {
-    const unsigned char* end = data + size;
-    while (data < end) {
-      data += CopyPlainRun(data, static_cast<size_t>(end - data));
-      if (data == end) break;
-      if (!TakeByte(*data++)) return false;
+    block_ = data;
+    idle_from_ = 0;
+    size_t position = 0;
+    for (chunk_ = 0; chunk_ < size; chunk_ += kChunkSize) {
+      size_t end = size - chunk_ < kChunkSize ? size : chunk_ + kChunkSize;
+      ScanGroups(data, size, chunk_, (end - chunk_ + kGroupSize - 1) / kGroupSize, masks_);
+      while (position < end) {
+        if (!InPrefix()) {
+          position += CopyPlain(position, NextEvent(position, end));
+          if (position == end) break;
+        }
+        if (!TakeMarked(position++)) return false;
+      }
     }
     return true;
   }
@@ -45,22 +64,80 @@ class Body {
   }
 
  private:
-  // Copies the bytes before the next one that needs a look, with the effect
-  // TakeByte would have on each of them.
-  size_t CopyPlainRun(const unsigned char* data, size_t size) {
-    if (size > out_.Room()) size = out_.Room();
-    size_t run = 0;
-    if (!links_) {
-      run = CopyRun<TextStops>(data, size, out_.Cursor());
-    } else if (detector_.state == kLinkIdle) {
-      run = CopyRun<TextStops, AddressLead>(data, size, out_.Cursor());
-    } else if (detector_.state == kLinkInAddress) {
-      size_t room = kMaxAddressTail - detector_.address_tail.size();
-      run = CopyRun<AddressStops>(data, size < room ? size : room, out_.Cursor());
-      detector_.address_tail.append(reinterpret_cast<const char*>(data), run);
+  // Part of "http:/" matched: the bytes are taken one at a time until the
+  // match fails or the address opens.
+  bool InPrefix() const {
+    return detector_.state != kLinkIdle && detector_.state != kLinkInAddress;
+  }
+
+  // The first marked byte at or after position, or end.
+  size_t NextEvent(size_t position, size_t end) const {
+    while (position < end) {
+      size_t group = (position - chunk_) / kGroupSize;
+      size_t bit = (position - chunk_) % kGroupSize;
+      uint64_t marks = MarksOf(masks_[group]) >> bit;
+      if (marks != 0) {
+        size_t event = position + static_cast<size_t>(__builtin_ctzll(marks));
+        return event < end ? event : end;
+      }
+      position += kGroupSize - bit;
     }
-    out_.Advance(run);
-    return run;
+    return end;
+  }
+
+  uint64_t MarksOf(const EventMasks& masks) const {
+    if (!links_) return masks.text;
+    if (detector_.state == kLinkInAddress) return masks.in_address;
+    return masks.text | masks.address_starts;
+  }
+
+  // Copies the unmarked bytes from position to event, with the effect
+  // TakeByte would have on each of them; an address takes no more than
+  // it has room for. Returns how many were copied.
+  size_t CopyPlain(size_t position, size_t event) {
+    size_t size = event - position;
+    if (links_ && detector_.state == kLinkInAddress) {
+      AddressTail& tail = detector_.address_tail;
+      if (size > tail.Room()) size = tail.Room();
+      tail.AppendPlain(block_ + position, size);
+    }
+    if (size <= kShortRun) {
+      std::memcpy(out_.Cursor(), block_ + position, kShortRun);
+      out_.Advance(size);
+    } else {
+      out_.Put(block_ + position, size);
+    }
+    return size;
+  }
+
+  // A byte the copy may not take: through TakeByte, with the prefix match
+  // brought up to date first where a copy went before it.
+  bool TakeMarked(size_t position) {
+    unsigned char byte = block_[position];
+    int before = detector_.state;
+    if (links_ && before == kLinkIdle && byte == '\r') {
+      detector_.state = MatchedBefore(position);
+    }
+    bool goes_on = TakeByte(byte);
+    if (before != kLinkIdle && detector_.state == kLinkIdle) idle_from_ = position + 1;
+    return goes_on;
+  }
+
+  // The detector state that the bytes copied before position would have
+  // left: how much of "http:/" the last of them spell, CRs skipped. Only
+  // bytes since the detector was last idle count.
+  int MatchedBefore(size_t position) const {
+    unsigned char last[kPrefixSize - 1];
+    size_t seen = 0;
+    for (size_t i = position; i > idle_from_ && seen < sizeof last;) {
+      if (block_[--i] != '\r') last[sizeof last - ++seen] = block_[i];
+    }
+    for (size_t matched = seen; matched > 0; --matched) {
+      if (std::memcmp(last + sizeof last - matched, kPrefix, matched) == 0) {
+        return static_cast<int>(matched);  // the states count the bytes matched
+      }
+    }
+    return kLinkIdle;
   }
 
   // One source byte through the input rules, the detector and the escape
@@ -68,19 +145,21 @@ class Body {
   bool TakeByte(unsigned char byte) {
     if (byte == '\r') return true;
     if (byte == kCtrlZ) return false;
-    if (links_) FeedLinkDetector(detector_, byte, out_);
-    std::string_view escaped = EscapeOf(byte);
-    if (escaped.empty()) {
-      out_.Put(byte);
-    } else {
-      out_.Put(escaped);
+    // An idle detector stays idle for every byte but "h".
+    if (links_ && (detector_.state != kLinkIdle || byte == 'h')) {
+      FeedLinkDetector(detector_, byte, out_);
     }
+    out_.PutEscaped(byte);
     return true;
   }
 
   PageWriter& out_;
   const bool links_;
   LinkDetector detector_;
+  const unsigned char* block_ = nullptr;
+  size_t chunk_ = 0;      // where the scanned groups begin in the block
+  size_t idle_from_ = 0;  // where the detector last became idle in the block
+  EventMasks masks_[kChunkGroups];
 };
 
 void WriteHeader(PageWriter& out, const DocumentOptions& options) {
@@ -103,12 +182,12 @@ DocumentStatus WriteHtmlDocument(ByteSource& source, ByteSink& sink,
   WriteHeader(out, options);
 
   Body body(out, options.links);
-  auto block = std::make_unique<unsigned char[]>(kReadBlockSize);
+  KeptBuffer<kReadBlockSize + kShortRun> block;
   bool read_failed = false;
   for (;;) {
-    ReadResult read = source.Read(block.get(), kReadBlockSize);
+    ReadResult read = source.Read(block.data(), kReadBlockSize);
     if (read.failed) read_failed = true;
-    if (read.size == 0 || !body.Take(block.get(), read.size)) break;
+    if (read.size == 0 || !body.Take(block.data(), read.size)) break;
     if (out.Failed()) break;  // nothing more can reach the page
   }
   body.Finish();

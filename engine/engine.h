@@ -19,8 +19,12 @@
 #define KESTROVA_ENGINE_ENGINE_H_
 
 #include <cstddef>
+#include <cstring>
 #include <string>
 #include <string_view>
+
+#include "engine/escape.h"
+#include "engine/kept_buffer.h"
 
 namespace kestrova {
 
@@ -49,8 +53,7 @@ class ByteSink {
 // After the first failed write it stores nothing more and Failed() says so.
 class PageWriter {
  public:
-  explicit PageWriter(ByteSink& sink);
-  ~PageWriter();
+  explicit PageWriter(ByteSink& sink) : sink_(sink) {}
   PageWriter(const PageWriter&) = delete;
   PageWriter& operator=(const PageWriter&) = delete;
 
@@ -60,21 +63,25 @@ class PageWriter {
     Put(reinterpret_cast<const unsigned char*>(text.data()), text.size());
   }
   void Put(unsigned char byte) {
-    buffer_[used_++] = byte;
-    if (used_ == kCapacity) Drain();
+    buffer_.data()[used_++] = byte;
+    KeepRoom();
   }
-  // Bytes through the escape table (see EscapeHtml).
-  void PutEscaped(const unsigned char* data, size_t size);
+  // One byte through the escape table (see EscapeHtml), in one store.
+  void PutEscaped(unsigned char byte) {
+    const Escape& escape = EscapeOf(byte);
+    std::memcpy(Cursor(), &escape, sizeof escape);  // Room() >= kMinRoom
+    Advance(escape.size);
+  }
 
-  // For copying runs straight into the buffer: Room() bytes (never fewer
-  // than kMinRoom) may be written at Cursor(), then Advance() takes the
-  // ones that count.
+  // For writing straight into the buffer: Room() bytes, never fewer than
+  // kMinRoom, may be written at Cursor(); then Advance() takes the ones
+  // that count.
   static constexpr size_t kMinRoom = 64;
-  unsigned char* Cursor() { return buffer_ + used_; }
+  unsigned char* Cursor() { return buffer_.data() + used_; }
   size_t Room() const { return kCapacity - used_; }
   void Advance(size_t size) {
     used_ += size;
-    if (Room() < kMinRoom) Drain();
+    KeepRoom();
   }
 
   // Hands everything buffered to the sink; false if any write failed.
@@ -92,10 +99,13 @@ class PageWriter {
 #endif
   static_assert(kCapacity > kMinRoom, "the buffer must hold a run's room");
 
+  void KeepRoom() {
+    if (Room() < kMinRoom) Drain();
+  }
   void Drain();
 
   ByteSink& sink_;
-  unsigned char* buffer_;
+  KeptBuffer<kCapacity> buffer_;
   size_t used_ = 0;
   bool failed_ = false;
 };
@@ -128,10 +138,37 @@ constexpr size_t kMaxAddressTail = KESTROVA_MAX_ADDRESS_TAIL;
 constexpr size_t kMaxAddressTail = 65536;
 #endif
 
+// The part after "http:/" of the open address, kept as the page shows it,
+// escaped: the anchor repeats it twice, so it is escaped once, here, into a
+// buffer of fixed size.
+class AddressTail {
+ public:
+  // Address bytes taken, before escaping; at most kMaxAddressTail.
+  size_t size() const { return taken_; }
+  bool empty() const { return taken_ == 0; }
+  size_t Room() const { return kMaxAddressTail - taken_; }
+
+  // Takes bytes that the escape table leaves as they are; size <= Room().
+  void AppendPlain(const unsigned char* data, size_t size);
+  // Takes one byte through the escape table; Room() > 0.
+  void Append(unsigned char byte);
+  void clear() { taken_ = escaped_size_ = 0; }
+
+  const unsigned char* escaped() const { return escaped_.data(); }
+  size_t escaped_size() const { return escaped_size_; }
+
+ private:
+  // Room for the longest address escaped throughout, and for the last
+  // entry's whole store (escape.h).
+  KeptBuffer<kMaxAddressTail * kLongestEscape + 8> escaped_;
+  size_t taken_ = 0;
+  size_t escaped_size_ = 0;
+};
+
 // One detector per document: a page never continues a match of another.
 struct LinkDetector {
   int state = kLinkIdle;
-  std::string address_tail;  // address bytes after "http:/", unescaped
+  AddressTail address_tail;
 };
 
 // Takes one source byte (after the text rules). Inside an address, a space

@@ -7,12 +7,8 @@ std::string EscapeHtml(std::string_view bytes) {
   std::string escaped;
   escaped.reserve(bytes.size());
   for (char c : bytes) {
-    std::string_view replacement = EscapeOf(static_cast<unsigned char>(c));
-    if (replacement.empty()) {
-      escaped += c;
-    } else {
-      escaped += replacement;
-    }
+    const Escape& escape = EscapeOf(static_cast<unsigned char>(c));
+    escaped.append(reinterpret_cast<const char*>(escape.bytes), escape.size);
   }
   return escaped;
 }

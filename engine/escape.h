@@ -1,32 +1,57 @@
-// The escape table of the page, shared by the page writer and the title
-// markup.
+// The escape table of the page (see EscapeHtml in engine.h), shared by the
+// page writer, the link detector and the title markup.
 #ifndef KESTROVA_ENGINE_ESCAPE_H_
 #define KESTROVA_ENGINE_ESCAPE_H_
 
 #include <array>
-#include <string_view>
+#include <cstddef>
 
 namespace kestrova {
+
+// The longest replacement in the table, "&quot;".
+constexpr size_t kLongestEscape = 6;
+
+// What a byte becomes in the page. Eight bytes in all, so that writing one
+// is a single store of the whole entry; only the first size bytes count.
+struct Escape {
+  unsigned char bytes[7];
+  unsigned char size;
+};
+static_assert(sizeof(Escape) == 8, "an entry is stored in one piece");
+static_assert(kLongestEscape <= sizeof(Escape::bytes), "every replacement fits");
+
 namespace escape_internal {
 
-// The four HTML special characters, and LF as the page's line end CR LF.
-// The apostrophe is left alone: nothing we write is quoted with it.
-constexpr std::array<std::string_view, 256> MakeEscapeTable() {
-  std::array<std::string_view, 256> table{};
-  table['<'] = "&lt;";
-  table['>'] = "&gt;";
-  table['&'] = "&amp;";
-  table['"'] = "&quot;";
-  table['\n'] = "\r\n";
+constexpr Escape Replacement(const char* text) {
+  Escape escape{};
+  for (; text[escape.size] != '\0'; ++escape.size) {
+    escape.bytes[escape.size] = static_cast<unsigned char>(text[escape.size]);
+  }
+  return escape;
+}
+
+// The four HTML special characters, and LF as the page's line end CR LF;
+// every other byte stays itself. The apostrophe is left alone: nothing we
+// write is quoted with it.
+constexpr std::array<Escape, 256> MakeEscapeTable() {
+  std::array<Escape, 256> table{};
+  for (size_t byte = 0; byte < table.size(); ++byte) {
+    table[byte].bytes[0] = static_cast<unsigned char>(byte);
+    table[byte].size = 1;
+  }
+  table['<'] = Replacement("&lt;");
+  table['>'] = Replacement("&gt;");
+  table['&'] = Replacement("&amp;");
+  table['"'] = Replacement("&quot;");
+  table['\n'] = Replacement("\r\n");
   return table;
 }
 
-inline constexpr std::array<std::string_view, 256> kEscapeTable = MakeEscapeTable();
+inline constexpr std::array<Escape, 256> kEscapeTable = MakeEscapeTable();
 
 }  // namespace escape_internal
 
-// What a byte becomes in the page, or an empty view when it stays as it is.
-inline std::string_view EscapeOf(unsigned char byte) {
+inline const Escape& EscapeOf(unsigned char byte) {
   return escape_internal::kEscapeTable[byte];
 }
 

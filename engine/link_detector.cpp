@@ -1,16 +1,18 @@
+#include <cstring>
+
 #include "engine/engine.h"
+#include "engine/escape.h"
 
 namespace kestrova {
 namespace {
 
-void WriteAnchor(const std::string& tail, PageWriter& out) {
-  const auto* bytes = reinterpret_cast<const unsigned char*>(tail.data());
+void WriteAnchor(const AddressTail& tail, PageWriter& out) {
   // The address is escaped like body text, so that no byte of it can end
   // the attribute or open an element; a browser decodes it back.
   out.Put("<A HREF=\"http:/");
-  out.PutEscaped(bytes, tail.size());
+  out.Put(tail.escaped(), tail.escaped_size());
   out.Put("\">http:/");
-  out.PutEscaped(bytes, tail.size());
+  out.Put(tail.escaped(), tail.escaped_size());
   out.Put("</A>");
 }
 
@@ -32,6 +34,19 @@ int MatchPrefix(int state, unsigned char byte) {
 
 }  // namespace
 
+void AddressTail::AppendPlain(const unsigned char* data, size_t size) {
+  std::memcpy(escaped_.data() + escaped_size_, data, size);
+  escaped_size_ += size;
+  taken_ += size;
+}
+
+void AddressTail::Append(unsigned char byte) {
+  const Escape& escape = EscapeOf(byte);
+  std::memcpy(escaped_.data() + escaped_size_, &escape, sizeof escape);
+  escaped_size_ += escape.size;
+  ++taken_;
+}
+
 int FeedLinkDetector(LinkDetector& detector, unsigned char byte,
                      PageWriter& out) {
   if (detector.state == kLinkInAddress) {
@@ -40,8 +55,8 @@ int FeedLinkDetector(LinkDetector& detector, unsigned char byte,
       return detector.state;
     }
     if (byte == 0x00) return detector.state;
-    if (detector.address_tail.size() < kMaxAddressTail) {
-      detector.address_tail += static_cast<char>(byte);
+    if (detector.address_tail.Room() > 0) {
+      detector.address_tail.Append(byte);
       return detector.state;
     }
     // Full: the anchor closes here and the byte starts afresh.

@@ -1,0 +1,224 @@
+#include "engine/scanner.h"
+
+#include <array>
+#include <cstring>
+
+#include "engine/scan_path.h"
+
+#if defined(__SSE2__)
+#include <immintrin.h>
+#endif
+
+// AVX2 is chosen at run time, so the program still runs on processors
+// without it. Not on 32-bit Windows: its compilers do not align the stack
+// for 32-byte spills.
+#if defined(__SSE2__) && (defined(__GNUC__) || defined(__clang__)) && !defined(_WIN32)
+#define KESTROVA_SCAN_AVX2 1
+#endif
+
+namespace kestrova {
+namespace {
+
+// What a group's bytes are, one bit per byte; ScanGroups combines them
+// into the event masks.
+struct Planes {
+  uint64_t special;  // < > & " 0x1A
+  uint64_t cr;
+  uint64_t lf;
+  uint64_t ends;     // space and 0x00
+  uint64_t starts;   // "h" of "http:/", or an "h" too near the end to tell
+};
+
+constexpr unsigned char kCtrlZ = 0x1A;
+constexpr char kPrefix[] = "http:/";
+constexpr size_t kPrefixSize = sizeof kPrefix - 1;
+
+enum ByteClass : unsigned char {
+  kSpecial = 1,
+  kCr = 2,
+  kLf = 4,
+  kEnd = 8,
+  kH = 16,
+};
+
+constexpr std::array<unsigned char, 256> kClasses = [] {
+  std::array<unsigned char, 256> classes{};
+  for (unsigned char byte : {'<', '>', '&', '"'}) classes[byte] = kSpecial;
+  classes[kCtrlZ] = kSpecial;
+  classes['\r'] = kCr;
+  classes['\n'] = kLf;
+  classes[' '] = kEnd;
+  classes[0] = kEnd;
+  classes['h'] = kH;
+  return classes;
+}();
+
+// One byte at a time: the fallback, and the block's last group on every
+// path. available counts the bytes from p to the block's end.
+Planes BytePlanes(const unsigned char* p, size_t available) {
+  Planes planes{};
+  size_t size = available < kGroupSize ? available : kGroupSize;
+  for (size_t i = 0; i < size; ++i) {
+    unsigned char byte_class = kClasses[p[i]];
+    if (byte_class == 0) continue;
+    uint64_t bit = uint64_t{1} << i;
+    if (byte_class & kSpecial) planes.special |= bit;
+    if (byte_class & kCr) planes.cr |= bit;
+    if (byte_class & kLf) planes.lf |= bit;
+    if (byte_class & kEnd) planes.ends |= bit;
+    if ((byte_class & kH) && (available - i < kPrefixSize ||
+                              std::memcmp(p + i, kPrefix, kPrefixSize) == 0)) {
+      planes.starts |= bit;
+    }
+  }
+  return planes;
+}
+
+struct Bytes {
+  static constexpr size_t kWidth = 1;
+};
+
+#if defined(__SSE2__)
+// Match(p, c): bit i set where p[i] == c, for kWidth bytes.
+struct Sse2 {
+  static constexpr size_t kWidth = 16;
+  static uint32_t Match(const unsigned char* p, unsigned char c) {
+    __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    return static_cast<uint32_t>(
+        _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(static_cast<char>(c)))));
+  }
+};
+#endif
+
+#if defined(KESTROVA_SCAN_AVX2)
+struct Avx2 {
+  static constexpr size_t kWidth = 32;
+  __attribute__((target("avx2"))) static uint32_t Match(const unsigned char* p,
+                                                         unsigned char c) {
+    __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    return static_cast<uint32_t>(_mm256_movemask_epi8(
+        _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(static_cast<char>(c)))));
+  }
+};
+#endif
+
+// A whole group through vectors; reads kVectorView bytes from p, since
+// "http:/" is matched whole, with shifted compares.
+constexpr size_t kVectorView = kGroupSize + kPrefixSize - 1;
+
+template <typename Vector>
+Planes VectorPlanes(const unsigned char* p) {
+  Planes planes{};
+  for (size_t i = 0; i < kGroupSize; i += Vector::kWidth) {
+    const unsigned char* q = p + i;
+    auto match = [q](size_t shift, unsigned char c) {
+      return uint64_t{Vector::Match(q + shift, c)};
+    };
+    planes.special |= (match(0, '<') | match(0, '>') | match(0, '&') |
+                       match(0, '"') | match(0, kCtrlZ)) << i;
+    planes.cr |= match(0, '\r') << i;
+    planes.lf |= match(0, '\n') << i;
+    planes.ends |= (match(0, ' ') | match(0, 0)) << i;
+    planes.starts |= (match(0, 'h') & match(1, 't') & match(2, 't') &
+                      match(3, 'p') & match(4, ':') & match(5, '/')) << i;
+  }
+  return planes;
+}
+
+EventMasks Combine(const Planes& planes, bool cr_before, bool lf_after) {
+  uint64_t cr_in_pair = planes.cr & ((planes.lf >> 1) | (uint64_t{lf_after} << 63));
+  uint64_t lf_in_pair = planes.lf & ((planes.cr << 1) | uint64_t{cr_before});
+  EventMasks masks;
+  masks.text = planes.special | (planes.cr & ~cr_in_pair) | (planes.lf & ~lf_in_pair);
+  masks.address_starts = planes.starts;
+  masks.in_address = planes.special | planes.cr | planes.lf | planes.ends;
+  return masks;
+}
+
+template <typename Path>
+void ScanGroupsWith(const unsigned char* block, size_t block_size, size_t offset,
+                    size_t groups, EventMasks* masks) {
+  for (size_t k = 0; k < groups; ++k) {
+    size_t start = offset + k * kGroupSize;
+    size_t available = block_size - start;
+    Planes planes;
+    if constexpr (Path::kWidth > 1) {
+      planes = available >= kVectorView ? VectorPlanes<Path>(block + start)
+                                        : BytePlanes(block + start, available);
+    } else {
+      planes = BytePlanes(block + start, available);
+    }
+    bool cr_before = start > 0 && block[start - 1] == '\r';
+    bool lf_after = available > kGroupSize && block[start + kGroupSize] == '\n';
+    masks[k] = Combine(planes, cr_before, lf_after);
+  }
+}
+
+using ScanFunction = void (*)(const unsigned char*, size_t, size_t, size_t, EventMasks*);
+
+void ScanGroupsBytes(const unsigned char* block, size_t block_size, size_t offset,
+                     size_t groups, EventMasks* masks) {
+  ScanGroupsWith<Bytes>(block, block_size, offset, groups, masks);
+}
+
+#if defined(__SSE2__)
+__attribute__((flatten)) void ScanGroupsSse2(const unsigned char* block,
+                                             size_t block_size, size_t offset,
+                                             size_t groups, EventMasks* masks) {
+  ScanGroupsWith<Sse2>(block, block_size, offset, groups, masks);
+}
+#endif
+
+#if defined(KESTROVA_SCAN_AVX2)
+// flatten inlines the shared template here, where AVX2 may be used.
+__attribute__((target("avx2"), flatten)) void ScanGroupsAvx2(
+    const unsigned char* block, size_t block_size, size_t offset, size_t groups,
+    EventMasks* masks) {
+  ScanGroupsWith<Avx2>(block, block_size, offset, groups, masks);
+}
+#endif
+
+// The function of a path, or nullptr where this build or processor has
+// none.
+ScanFunction FunctionOf(ScanPath path) {
+  switch (path) {
+    case ScanPath::kAvx2:
+#if defined(KESTROVA_SCAN_AVX2)
+      __builtin_cpu_init();
+      if (__builtin_cpu_supports("avx2")) return ScanGroupsAvx2;
+#endif
+      return nullptr;
+    case ScanPath::kSse2:
+#if defined(__SSE2__)
+      return ScanGroupsSse2;
+#else
+      return nullptr;
+#endif
+    case ScanPath::kBytes:
+      return ScanGroupsBytes;
+    case ScanPath::kAuto:
+      for (ScanPath widest : {ScanPath::kAvx2, ScanPath::kSse2}) {
+        if (ScanFunction function = FunctionOf(widest)) return function;
+      }
+      return ScanGroupsBytes;
+  }
+  return nullptr;
+}
+
+ScanFunction active_scan = FunctionOf(ScanPath::kAuto);
+
+}  // namespace
+
+void ScanGroups(const unsigned char* block, size_t block_size, size_t offset,
+                size_t groups, EventMasks* masks) {
+  active_scan(block, block_size, offset, groups, masks);
+}
+
+bool ForceScanPath(ScanPath path) {
+  ScanFunction function = FunctionOf(path);
+  if (function == nullptr) return false;
+  active_scan = function;
+  return true;
+}
+
+}  // namespace kestrova

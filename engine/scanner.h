@@ -1,0 +1,46 @@
+// Finding the source bytes that need a look, 64 at a time, so that the
+// bytes between them can be copied to the page as they are.
+//
+// Offers
+//   - EventMasks: which bytes of a group of 64 need a look, for each kind
+//     of stretch the document writer may be in;
+//   - ScanGroups: the masks of consecutive groups of a block, by the
+//     widest path the processor offers (scan_path.h lets tests choose).
+#ifndef KESTROVA_ENGINE_SCANNER_H_
+#define KESTROVA_ENGINE_SCANNER_H_
+
+#include <cstddef>
+#include <cstdint>
+
+namespace kestrova {
+
+constexpr size_t kGroupSize = 64;
+
+// Bit i stands for byte i of the group. A marked byte goes through the
+// byte rules one at a time; every other byte is copied as it is.
+struct EventMasks {
+  // Outside an address: < > & " (escaped), 0x1A (ends the source), a CR
+  // that no LF follows (dropped) and an LF that no CR precedes (written as
+  // CR LF). A CR LF pair is copied whole: it is the page's line end already.
+  uint64_t text;
+  // Where links are on and no address is open: each "h" that begins
+  // "http:/", and each "h" of the block's last five bytes, whose rest is
+  // out of view.
+  uint64_t address_starts;
+  // Inside an address: the marks of text, and also every CR and LF (an LF
+  // ends the address, so a pair may not pass whole), space (ends it) and
+  // 0x00 (written, but not part of the address).
+  uint64_t in_address;
+};
+
+// Fills masks[k] for the group at block + offset + 64 k, for k < groups.
+// offset is a multiple of 64; bits beyond block_size are clear. The byte
+// before the block and the byte after it count as neither CR nor LF: the
+// byte rules take a CR at the block's end and an LF at its start one at a
+// time, whatever is on the other side.
+void ScanGroups(const unsigned char* block, size_t block_size, size_t offset,
+                size_t groups, EventMasks* masks);
+
+}  // namespace kestrova
+
+#endif  // KESTROVA_ENGINE_SCANNER_H_
