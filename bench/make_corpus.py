@@ -7,8 +7,9 @@
 japanese: Japanese prose with addresses and the escaped characters.
 english:  English prose, where the letter "h" (the start of every address)
           is frequent, with the same addresses and characters.
-lines:    short lines (about 40 bytes) full of quotes and ampersands, as in
-          lists and tables exported as text.
+lines:    short lines (about 40 bytes) with quotes and ampersands, as in
+          lists and tables exported as text: one byte in seven is a quote or
+          an ampersand.
 small:    COUNT notes of 40 bytes to 2 KB, in OUT_DIR, named 00000.txt on.
 Lines end in CR LF, as text files made on Windows do.
 """
@@ -31,8 +32,9 @@ ENGLISH = [
     "Those who hesitate have nothing; those who hurry have their share.",
     "Throughout the night the hounds howled, hungry and harsh.",
 ]
-FIELDS = ["\"Smith & Sons\"", "\"A&B\"", "\"東京\"", "12", "\"x\"", "&amp;",
-          "\"say \"\"hi\"\"\"", "R&D", "\"大阪 & 京都\"", "0.5"]
+FIELDS = ["\"Smith & Sons\"", "\"東京都\"", "田中", "2026-12-20", "1,280",
+          "R&D", "\"大阪 & 京都\"", "0.5", "完了", "\"say \"\"hi\"\"\"", "未定",
+          "営業部", "42"]
 
 
 def lines_of(kind, rng):

@@ -1,3 +1,4 @@
+#include <array>
 #include <cstring>
 
 #include "engine/engine.h"
@@ -19,10 +20,18 @@ constexpr size_t kChunkSize = kChunkGroups * kGroupSize;
 // Runs between marks are mostly short: up to kShortRun bytes are copied as
 // one store of that many, since the read block and the page buffer both
 // have room for them past the run.
-constexpr size_t kShortRun = 32;
+constexpr size_t kShortRun = 64;
 static_assert(kShortRun <= PageWriter::kMinRoom, "the page buffer has the room");
 
 constexpr unsigned char kCtrlZ = 0x1A;
+
+// The bytes that the byte rules only escape, outside an address.
+constexpr std::array<bool, 256> kOnlyEscaped = [] {
+  std::array<bool, 256> only_escaped{};
+  for (unsigned char byte : {'<', '>', '&', '"', '\n'}) only_escaped[byte] = true;
+  return only_escaped;
+}();
+
 constexpr char kPrefix[] = "http:/";
 constexpr size_t kPrefixSize = sizeof kPrefix - 1;
 
@@ -41,17 +50,15 @@ class Body {
   // Takes one block of raw source bytes; false once Ctrl-Z ended the source.
   bool Take(const unsigned char* data, size_t size) {
     block_ = data;
+    size_ = size;
     idle_from_ = 0;
     size_t position = 0;
     for (chunk_ = 0; chunk_ < size; chunk_ += kChunkSize) {
       size_t end = size - chunk_ < kChunkSize ? size : chunk_ + kChunkSize;
       ScanGroups(data, size, chunk_, (end - chunk_ + kGroupSize - 1) / kGroupSize, masks_);
       while (position < end) {
-        if (!InPrefix()) {
-          position += CopyPlain(position, NextEvent(position, end));
-          if (position == end) break;
-        }
-        if (!TakeMarked(position++)) return false;
+        bool goes_on = InPrefix() ? TakeMarked(position++) : TakeStretch(position, end);
+        if (!goes_on) return false;
       }
     }
     return true;
@@ -70,19 +77,65 @@ class Body {
     return detector_.state != kLinkIdle && detector_.state != kLinkInAddress;
   }
 
+  // Takes the bytes from position on: copies the runs and takes the marked
+  // bytes, until the detector leaves the kind of stretch the marks were
+  // chosen for, or end. False once Ctrl-Z ended the source.
+  bool TakeStretch(size_t& position, size_t end) {
+    const int stretch = Stretch();
+    for (;;) {
+      size_t event = NextMark(position, end);
+      position += CopyPlain(position, event);
+      if (position == end) return true;
+      if (position != event) return TakeMarked(position++);  // the address is full
+      // Outside an address most marks are bytes whose whole effect is their
+      // escape; they need no detour through TakeByte.
+      unsigned char byte = block_[position++];
+      if (stretch != kLinkInAddress && kOnlyEscaped[byte]) {
+        out_.PutEscaped(byte);
+        continue;
+      }
+      if (stretch == kLinkIdle && byte == 'h' && SpellsPrefix(position - 1)) {
+        OpenAddress();
+        position += kPrefixSize - 1;
+        return true;
+      }
+      if (!TakeMarked(position - 1)) return false;
+      if (Stretch() != stretch) return true;
+    }
+  }
+
   // The first marked byte at or after position, or end.
-  size_t NextEvent(size_t position, size_t end) const {
+  size_t NextMark(size_t position, size_t end) const {
     while (position < end) {
       size_t group = (position - chunk_) / kGroupSize;
       size_t bit = (position - chunk_) % kGroupSize;
       uint64_t marks = MarksOf(masks_[group]) >> bit;
       if (marks != 0) {
-        size_t event = position + static_cast<size_t>(__builtin_ctzll(marks));
-        return event < end ? event : end;
+        size_t mark = position + static_cast<size_t>(__builtin_ctzll(marks));
+        return mark < end ? mark : end;
       }
       position += kGroupSize - bit;
     }
     return end;
+  }
+
+  bool SpellsPrefix(size_t position) const {
+    return size_ - position >= kPrefixSize &&
+           std::memcmp(block_ + position, kPrefix, kPrefixSize) == 0;
+  }
+
+  // What the detector would do with the whole of "http:/", taken at once.
+  void OpenAddress() {
+    out_.Put(kPrefix);
+    detector_.state = kLinkInAddress;
+    detector_.address_tail.clear();
+  }
+
+  // The kind of stretch the detector is in, as far as the marks go: in an
+  // address, in a part of the prefix, or neither.
+  int Stretch() const {
+    if (!links_ || detector_.state == kLinkInAddress) return detector_.state;
+    return InPrefix() ? kLinkSeenH : kLinkIdle;
   }
 
   uint64_t MarksOf(const EventMasks& masks) const {
@@ -157,6 +210,7 @@ class Body {
   const bool links_;
   LinkDetector detector_;
   const unsigned char* block_ = nullptr;
+  size_t size_ = 0;
   size_t chunk_ = 0;      // where the scanned groups begin in the block
   size_t idle_from_ = 0;  // where the detector last became idle in the block
   EventMasks masks_[kChunkGroups];

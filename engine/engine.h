@@ -58,7 +58,11 @@ class PageWriter {
   PageWriter& operator=(const PageWriter&) = delete;
 
   // Bytes exactly as they must reach the file.
-  void Put(const unsigned char* data, size_t size);
+  void Put(const unsigned char* data, size_t size) {
+    if (size >= Room()) return PutAcrossDrains(data, size);
+    std::memcpy(Cursor(), data, size);
+    Advance(size);
+  }
   void Put(std::string_view text) {
     Put(reinterpret_cast<const unsigned char*>(text.data()), text.size());
   }
@@ -102,6 +106,7 @@ class PageWriter {
   void KeepRoom() {
     if (Room() < kMinRoom) Drain();
   }
+  void PutAcrossDrains(const unsigned char* data, size_t size);
   void Drain();
 
   ByteSink& sink_;

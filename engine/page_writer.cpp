@@ -4,7 +4,7 @@
 
 namespace kestrova {
 
-void PageWriter::Put(const unsigned char* data, size_t size) {
+void PageWriter::PutAcrossDrains(const unsigned char* data, size_t size) {
   while (size > 0) {
     size_t take = size < Room() ? size : Room();
     std::memcpy(Cursor(), data, take);
