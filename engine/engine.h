@@ -60,7 +60,7 @@ class PageWriter {
   // Bytes exactly as they must reach the file.
   void Put(const unsigned char* data, size_t size) {
     if (size >= Room()) return PutAcrossDrains(data, size);
-    std::memcpy(Cursor(), data, size);
+    if (size > 0) std::memcpy(Cursor(), data, size);  // data may be null then
     Advance(size);
   }
   void Put(std::string_view text) {
