@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "engine/engine.h"
+#include "engine/escape.h"
 #include "engine/kept_buffer.h"
 #include "engine/scanner.h"
 
@@ -22,6 +23,10 @@ constexpr size_t kChunkSize = kChunkGroups * kGroupSize;
 // have room for them past the run.
 constexpr size_t kShortRun = 64;
 static_assert(kShortRun <= PageWriter::kMinRoom, "the page buffer has the room");
+
+// The most a group of source bytes may take in the page, and the room
+// past it that its fixed-size stores may write on.
+constexpr size_t kGroupRoom = kGroupSize * kLongestEscape + kShortRun;
 
 constexpr unsigned char kCtrlZ = 0x1A;
 
@@ -82,41 +87,52 @@ class Body {
   // chosen for, or end. False once Ctrl-Z ended the source.
   bool TakeStretch(size_t& position, size_t end) {
     const int stretch = Stretch();
-    for (;;) {
-      size_t event = NextMark(position, end);
-      position += CopyPlain(position, event);
-      if (position == end) return true;
-      if (position != event) return TakeMarked(position++);  // the address is full
-      // Outside an address most marks are bytes whose whole effect is their
-      // escape; they need no detour through TakeByte.
-      unsigned char byte = block_[position++];
-      if (stretch != kLinkInAddress && kOnlyEscaped[byte]) {
-        out_.PutEscaped(byte);
-        continue;
-      }
-      if (stretch == kLinkIdle && byte == 'h' && SpellsPrefix(position - 1)) {
-        OpenAddress();
-        position += kPrefixSize - 1;
-        return true;
-      }
-      if (!TakeMarked(position - 1)) return false;
-      if (Stretch() != stretch) return true;
-    }
-  }
-
-  // The first marked byte at or after position, or end.
-  size_t NextMark(size_t position, size_t end) const {
     while (position < end) {
       size_t group = (position - chunk_) / kGroupSize;
-      size_t bit = (position - chunk_) % kGroupSize;
-      uint64_t marks = MarksOf(masks_[group]) >> bit;
-      if (marks != 0) {
-        size_t mark = position + static_cast<size_t>(__builtin_ctzll(marks));
-        return mark < end ? mark : end;
+      size_t start = chunk_ + group * kGroupSize;
+      size_t group_end = end - start < kGroupSize ? end : start + kGroupSize;
+      uint64_t marks = MarksOf(masks_[group]) & (~uint64_t{0} << (position - start));
+      if (stretch != kLinkInAddress) marks = TakeEscapes(position, start, marks);
+      for (; marks != 0; marks &= marks - 1) {
+        size_t event = start + static_cast<size_t>(__builtin_ctzll(marks));
+        position += CopyPlain(position, event);
+        if (position != event) return TakeMarked(position++);  // the address is full
+        if (stretch == kLinkIdle && SpellsPrefix(position)) {
+          OpenAddress();
+          position += kPrefixSize;
+          return true;
+        }
+        if (!TakeMarked(position++)) return false;
+        if (Stretch() != stretch) return true;
       }
-      position += kGroupSize - bit;
+      position += CopyPlain(position, group_end);
+      if (position != group_end) return TakeMarked(position++);  // the address is full
     }
-    return end;
+    return true;
+  }
+
+  // Outside an address, in text full of quotes, most marks are bytes whose
+  // whole effect is their escape. While they are, the group is written with
+  // fixed-size stores and nothing else, the room for all of the group at
+  // its longest made sure of once. Returns the marks left, from the first
+  // byte that is more than an escape.
+  uint64_t TakeEscapes(size_t& position, size_t start, uint64_t marks) {
+    if (out_.Room() < kGroupRoom) return marks;
+    unsigned char* const begin = out_.Cursor();
+    unsigned char* cursor = begin;
+    for (; marks != 0; marks &= marks - 1) {
+      size_t event = start + static_cast<size_t>(__builtin_ctzll(marks));
+      unsigned char byte = block_[event];
+      if (!kOnlyEscaped[byte]) break;
+      std::memcpy(cursor, block_ + position, kShortRun);
+      cursor += event - position;
+      const Escape& escape = EscapeOf(byte);
+      std::memcpy(cursor, &escape, sizeof escape);
+      cursor += escape.size;
+      position = event + 1;
+    }
+    out_.Advance(static_cast<size_t>(cursor - begin));
+    return marks;
   }
 
   bool SpellsPrefix(size_t position) const {
