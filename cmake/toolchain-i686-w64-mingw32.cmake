@@ -19,11 +19,6 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 
-# Every Windows since 8 requires SSE2; with it the engine scans text
-# sixteen bytes at a time instead of one.
-set(CMAKE_C_FLAGS_INIT "-msse2")
-set(CMAKE_CXX_FLAGS_INIT "-msse2")
-
 # ctest starts the Windows executables through Wine; the environment
 # (WINEPREFIX, DISPLAY, LANG) comes from scripts/wine-ctest.sh.
 find_program(KESTROVA_WINE wine)
