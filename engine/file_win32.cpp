@@ -23,6 +23,24 @@ int CompareIdentity(HANDLE a, HANDLE b, bool* same) {
   return 0;
 }
 
+// The path of the file that file, opened as path, finally is: through a
+// symbolic link, its target, so that the page replaces the target and the
+// link stays. path itself when the system cannot tell or the final path
+// does not fit where paths live.
+std::string FinalPath(HANDLE file, const std::string& path) {
+  char final_path[MAX_PATH + 8];
+  DWORD size = GetFinalPathNameByHandleA(file, final_path, sizeof final_path,
+                                         FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+  if (size == 0 || size >= sizeof final_path) return path;
+  std::string result(final_path, size);
+  if (result.rfind("\\\\?\\UNC\\", 0) == 0) {
+    result.erase(2, 6);  // \\?\UNC\server becomes \\server
+  } else if (result.rfind("\\\\?\\", 0) == 0) {
+    result.erase(0, 4);
+  }
+  return result.size() < MAX_PATH ? result : path;
+}
+
 constexpr DWORD kAllSharing = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
 // Creates a file of a name of its own next to path, as short as a page's
@@ -35,7 +53,7 @@ int CreateTemporary(const std::string& path, HANDLE* file, std::string* temporar
   for (int attempt = 0; attempt < 100; ++attempt) {
     char name[8];
     wsprintfA(name, "~%04x", ++counter & 0xFFFF);
-    *temporary = folder + name;
+    temporary->assign(folder).append(name);
     if (!SetPendingPage(*temporary)) return ERROR_FILENAME_EXCED_RANGE;
     // Deletable while open, so that an interrupted run can remove it.
     *file = CreateFileA(temporary->c_str(), GENERIC_WRITE, FILE_SHARE_DELETE,
@@ -106,9 +124,11 @@ int FileWriter::Open(const std::string& path, const FileReader& source,
     return static_cast<int>(GetLastError());
   }
   bool device = false;
+  std::string target = path;
   if (exists) {
     device = GetFileType(existing) != FILE_TYPE_DISK;
     int error = device ? 0 : CompareIdentity(existing, Handle(source.handle_), same_file);
+    if (!device) target = FinalPath(existing, path);
     CloseHandle(existing);
     if (error != 0) return error;
     if (*same_file) return 0;
@@ -128,11 +148,11 @@ int FileWriter::Open(const std::string& path, const FileReader& source,
   }
   HANDLE file = INVALID_HANDLE_VALUE;
   std::string temporary;
-  if (int error = CreateTemporary(path, &file, &temporary)) return error;
+  if (int error = CreateTemporary(target, &file, &temporary)) return error;
   handle_ = Stored(file);
   owned_ = true;
   temporary_ = temporary;
-  target_ = path;
+  target_ = target;
   return 0;
 }
 

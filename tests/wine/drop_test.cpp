@@ -370,6 +370,20 @@ TEST_F(DropTest, AFailureLeavesTheOldPageAsItWas) {
   EXPECT_EQ(kestrova_test::FolderNames(folder_), std::vector<std::string>{"unreadable.html"});
 }
 
+// link.html, a symbolic link to real\page.html made by the build: the new
+// page replaces the link's target, and the link stays.
+TEST_F(DropTest, ThroughASymbolicLinkThePageReplacesTheTarget) {
+  std::string linked = kestrova_test::WindowsPath(KESTROVA_LINKED_PAGE);
+  WriteFileBytes(linked + "\\real\\page.html", "the old page");
+  WriteFileBytes(linked + "\\link.txt", "new");
+  Drop({linked + "\\link.txt"});
+  EXPECT_EQ(titles(), kFinished);
+  std::string page = Page(linked + "\\real\\page.html");
+  EXPECT_NE(page.find("<TITLE>link.txt</TITLE>"), std::string::npos);
+  EXPECT_EQ(Page(linked + "\\link.html"), page);
+  EXPECT_EQ(kestrova_test::FolderNames(linked + "\\real"), std::vector<std::string>{"page.html"});
+}
+
 TEST_F(DropTest, ADestinationBeyondMaxPathIsRefused) {
   // A folder path of 250 bytes; ".t" becoming ".html" adds three.
   std::string deep = In(std::string(250 - folder_.size() - 1, 'd'));
