@@ -88,63 +88,85 @@ struct BodyCase {
   std::string body;
 };
 
+// For GoogleTest's messages and test listings: the name, not the bytes.
+void PrintTo(const BodyCase& body_case, std::ostream* out) { *out << body_case.name; }
+
+const std::string kJapanese = "\x93\xfa\x96\x7b\x8c\xea";  // 日本語
+const std::string kHyou = "\x95\x5c";                       // 表: second byte 0x5C
+
+// A line long enough that the scanner reads it in whole vectors before the
+// bytes that follow it.
+const std::string kLongLine(100, 'x');
+
+const BodyCase kBodyCases[] = {
+    BodyCase{"EscapeTable", "<>&\"'", false, "&lt;&gt;&amp;&quot;'"},
+    BodyCase{"LfBecomesCrLf", "a\nb\n", false, "a\r\nb\r\n"},
+    BodyCase{"CrLfStaysOneCrLf", "a\r\nb\r\n", false, "a\r\nb\r\n"},
+    BodyCase{"LoneCrIsDropped", "one\rtwo", false, "onetwo"},
+    BodyCase{"CrCrLfIsOneLineEnd", "a\r\r\nb", false, "a\r\nb"},
+    BodyCase{"CtrlZEndsTheSource", "ab\x1a" "cd<", false, "ab"},
+    BodyCase{"NulIsKept", std::string("a\0b", 3), false, std::string("a\0b", 3)},
+    BodyCase{"ShiftJisPassesUntouched", kJapanese + kHyou + "\n", false,
+             kJapanese + kHyou + "\r\n"},
+    BodyCase{"LinkClosedBySpace", "a http://x b", true,
+             "a http://x<A HREF=\"http://x\">http://x</A> b"},
+    BodyCase{"LinkClosedByLineEnd", "see http://x/y\r\nnext", true,
+             "see http://x/y<A HREF=\"http://x/y\">http://x/y</A>\r\nnext"},
+    BodyCase{"LinkClosedByEndOfSource", "go http://x", true,
+             "go http://x<A HREF=\"http://x\">http://x</A>"},
+    BodyCase{"LinkClosedByCtrlZ", "http://x\x1a rest", true,
+             "http://x<A HREF=\"http://x\">http://x</A>"},
+    BodyCase{"BarePrefixIsLinked", "http:/ x", true,
+             "http:/<A HREF=\"http:/\">http:/</A> x"},
+    BodyCase{"LinksOff", "a http://x b", false, "a http://x b"},
+    BodyCase{"OnlyLowerCaseHttpColonSlash", "https://x HTTP://y http:x", true,
+             "https://x HTTP://y http:x"},
+    BodyCase{"EveryHRestartsTheMatch", "hhttp:/a", true,
+             "hhttp:/a<A HREF=\"http:/a\">http:/a</A>"},
+    BodyCase{"AmpersandEscapedInTextAndAnchor", "http://x?a=1&b=2 ", true,
+             "http://x?a=1&amp;b=2<A HREF=\"http://x?a=1&amp;b=2\">"
+             "http://x?a=1&amp;b=2</A> "},
+    // Markup in an address cannot leave the attribute or open an element.
+    BodyCase{"AttributeCannotBeBroken", "http://x\"onmouseover=\"alert(1)<b> ", true,
+             "http://x&quot;onmouseover=&quot;alert(1)&lt;b&gt;"
+             "<A HREF=\"http://x&quot;onmouseover=&quot;alert(1)&lt;b&gt;\">"
+             "http://x&quot;onmouseover=&quot;alert(1)&lt;b&gt;</A> "},
+    BodyCase{"JapaneseAfterAddressJoinsIt", "http://x" + kJapanese + " ", true,
+             "http://x" + kJapanese + "<A HREF=\"http://x" + kJapanese +
+                 "\">http://x" + kJapanese + "</A> "},
+    // Ｉ is 0x82 0x68: its second byte counts as "h".
+    BodyCase{"SecondByteCountsAsLetter", "\x82\x68ttp:/x ", true,
+             "\x82\x68ttp:/x<A HREF=\"http:/x\">http:/x</A> "},
+    BodyCase{"NulInsideAddressAddsNothing", std::string("http://a\0b ", 11), true,
+             std::string("http://a\0b", 10) + "<A HREF=\"http://ab\">http://ab</A> "},
+    BodyCase{"CrInsideAddressIsDropped", "http://a\rb ", true,
+             "http://ab<A HREF=\"http://ab\">http://ab</A> "},
+    BodyCase{"TabContinuesAddress", "http://a\tb ", true,
+             "http://a\tb<A HREF=\"http://a\tb\">http://a\tb</A> "},
+    // A CR inside the prefix is dropped, so the prefix is whole; the
+    // bytes before it were copied, not matched one at a time.
+    BodyCase{"LoneCrBeforeTtpOnLongLine", kLongLine + " h\rttp:/a b", true,
+             kLongLine + " http:/a" + ReferenceAnchor("a") + " b"},
+    BodyCase{"LoneCrBeforeTpOnLongLine", kLongLine + " ht\rtp:/a b", true,
+             kLongLine + " http:/a" + ReferenceAnchor("a") + " b"},
+    BodyCase{"LoneCrsThroughPrefixOnLongLine", kLongLine + "htt\rp\r:\r\r/a b", true,
+             kLongLine + "http:/a" + ReferenceAnchor("a") + " b"},
+    BodyCase{"CrLfInsidePrefixBreaksIt", kLongLine + "ht\r\ntp:/a b", true,
+             kLongLine + "ht\r\ntp:/a b"},
+    BodyCase{"CrLfPairsPassOnLongLines", kLongLine + "\r\n" + kLongLine + "\r\n", false,
+             kLongLine + "\r\n" + kLongLine + "\r\n"},
+    BodyCase{"CrLfEndsAddressOnLongLine", kLongLine + " http:/a\r\nb", true,
+             kLongLine + " http:/a" + ReferenceAnchor("a") + "\r\nb"},
+};
+
 class BodyTest : public testing::TestWithParam<BodyCase> {};
 
 TEST_P(BodyTest, IsWrittenExactly) {
   EXPECT_EQ(Body(GetParam().source, GetParam().links), GetParam().body);
 }
 
-const std::string kJapanese = "\x93\xfa\x96\x7b\x8c\xea";  // 日本語
-const std::string kHyou = "\x95\x5c";                       // 表: second byte 0x5C
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, BodyTest,
-    testing::Values(
-        BodyCase{"EscapeTable", "<>&\"'", false, "&lt;&gt;&amp;&quot;'"},
-        BodyCase{"LfBecomesCrLf", "a\nb\n", false, "a\r\nb\r\n"},
-        BodyCase{"CrLfStaysOneCrLf", "a\r\nb\r\n", false, "a\r\nb\r\n"},
-        BodyCase{"LoneCrIsDropped", "one\rtwo", false, "onetwo"},
-        BodyCase{"CrCrLfIsOneLineEnd", "a\r\r\nb", false, "a\r\nb"},
-        BodyCase{"CtrlZEndsTheSource", "ab\x1a" "cd<", false, "ab"},
-        BodyCase{"NulIsKept", std::string("a\0b", 3), false, std::string("a\0b", 3)},
-        BodyCase{"ShiftJisPassesUntouched", kJapanese + kHyou + "\n", false,
-                 kJapanese + kHyou + "\r\n"},
-        BodyCase{"LinkClosedBySpace", "a http://x b", true,
-                 "a http://x<A HREF=\"http://x\">http://x</A> b"},
-        BodyCase{"LinkClosedByLineEnd", "see http://x/y\r\nnext", true,
-                 "see http://x/y<A HREF=\"http://x/y\">http://x/y</A>\r\nnext"},
-        BodyCase{"LinkClosedByEndOfSource", "go http://x", true,
-                 "go http://x<A HREF=\"http://x\">http://x</A>"},
-        BodyCase{"LinkClosedByCtrlZ", "http://x\x1a rest", true,
-                 "http://x<A HREF=\"http://x\">http://x</A>"},
-        BodyCase{"BarePrefixIsLinked", "http:/ x", true,
-                 "http:/<A HREF=\"http:/\">http:/</A> x"},
-        BodyCase{"LinksOff", "a http://x b", false, "a http://x b"},
-        BodyCase{"OnlyLowerCaseHttpColonSlash", "https://x HTTP://y http:x", true,
-                 "https://x HTTP://y http:x"},
-        BodyCase{"EveryHRestartsTheMatch", "hhttp:/a", true,
-                 "hhttp:/a<A HREF=\"http:/a\">http:/a</A>"},
-        BodyCase{"AmpersandEscapedInTextAndAnchor", "http://x?a=1&b=2 ", true,
-                 "http://x?a=1&amp;b=2<A HREF=\"http://x?a=1&amp;b=2\">"
-                 "http://x?a=1&amp;b=2</A> "},
-        // Markup in an address cannot leave the attribute or open an element.
-        BodyCase{"AttributeCannotBeBroken", "http://x\"onmouseover=\"alert(1)<b> ", true,
-                 "http://x&quot;onmouseover=&quot;alert(1)&lt;b&gt;"
-                 "<A HREF=\"http://x&quot;onmouseover=&quot;alert(1)&lt;b&gt;\">"
-                 "http://x&quot;onmouseover=&quot;alert(1)&lt;b&gt;</A> "},
-        BodyCase{"JapaneseAfterAddressJoinsIt", "http://x" + kJapanese + " ", true,
-                 "http://x" + kJapanese + "<A HREF=\"http://x" + kJapanese +
-                     "\">http://x" + kJapanese + "</A> "},
-        // Ｉ is 0x82 0x68: its second byte counts as "h".
-        BodyCase{"SecondByteCountsAsLetter", "\x82\x68ttp:/x ", true,
-                 "\x82\x68ttp:/x<A HREF=\"http:/x\">http:/x</A> "},
-        BodyCase{"NulInsideAddressAddsNothing", std::string("http://a\0b ", 11), true,
-                 std::string("http://a\0b", 10) + "<A HREF=\"http://ab\">http://ab</A> "},
-        BodyCase{"CrInsideAddressIsDropped", "http://a\rb ", true,
-                 "http://ab<A HREF=\"http://ab\">http://ab</A> "},
-        BodyCase{"TabContinuesAddress", "http://a\tb ", true,
-                 "http://a\tb<A HREF=\"http://a\tb\">http://a\tb</A> "}),
-    [](const testing::TestParamInfo<BodyCase>& c) { return c.param.name; });
+INSTANTIATE_TEST_SUITE_P(Cases, BodyTest, testing::ValuesIn(kBodyCases),
+                         [](const testing::TestParamInfo<BodyCase>& c) { return c.param.name; });
 
 TEST(Document, LongestAddressIsLinkedWhole) {
   std::string tail = "/" + std::string(kMaxAddressTail - 1, 'a');
@@ -192,7 +214,8 @@ std::string RandomSource(std::mt19937& random, size_t size) {
   static const std::string pieces[] = {
       "h", "t", "p", ":", "/", "http:/", "http://", " ", "\n", "\r", "\r\n",
       "<", ">", "&", "\"", "'", std::string(1, '\0'), "\t", "\x93\xfa",
-      "\x82\x68", "\x95\x5c", "x", "ab", "\x1a"};
+      "\x82\x68", "\x95\x5c", "x", "ab", "\x1a", "h\rttp:/", "ht\rtp:/",
+      "http:\r/", "h\r\nttp:/", "abcdefghijklmnopqrstuvwxyz"};
   std::uniform_int_distribution<size_t> pick(0, std::size(pieces) - 1);
   std::string source;
   while (source.size() < size) {
@@ -213,6 +236,47 @@ class ScanPathTest : public testing::TestWithParam<ScanPath> {
   void TearDown() override { ForceScanPath(ScanPath::kAuto); }
 };
 
+// Blocks as a source may deliver them: the small ones cut every group; from
+// 69 bytes on, groups are read as vectors and still meet block edges.
+const size_t kBlockSizes[] = {1, 2, 3, 5, 7, 16, 17, 31, 32, 33, 64, 100, 129, 1000,
+                              size_t{1} << 20};
+
+TEST_P(ScanPathTest, BodyCasesAreWrittenExactly) {
+  for (const BodyCase& body_case : kBodyCases) {
+    EXPECT_EQ(Body(body_case.source, body_case.links), body_case.body) << body_case.name;
+  }
+}
+
+// Each piece at every offset around a block edge, a group edge (64) and a
+// scanned chunk's edge (4096), in a long line, so that the vector path
+// reads up to it.
+TEST_P(ScanPathTest, PiecesAgreeWithByteModelAtEveryOffsetOfAnEdge) {
+  const std::string pieces[] = {
+      "&", "<>", "\"", "\r", "\n", "\r\n", "\r\r\n", std::string(1, '\0'), "\x1a",
+      "http:/a b", "http://a\r\nb", "h\rttp:/a b", "ht\rtp:/a b", "http:/a&b",
+      "http:/", "h"};
+  struct Edge {
+    size_t block;
+    size_t at;
+  };
+  const Edge edges[] = {{100, 100}, {129, 129}, {129, 258}, {1000, 1000},
+                        {size_t{1} << 20, 64}, {size_t{1} << 20, 4096}};
+  for (const Edge& edge : edges) {
+    for (const std::string& piece : pieces) {
+      for (size_t offset = edge.at - 8; offset <= edge.at + 8; ++offset) {
+        std::string source = std::string(offset, 'x') + piece + std::string(80, 'y');
+        for (bool links : {false, true}) {
+          ASSERT_EQ(Convert(source, links, edge.block).bytes,
+                    ReferenceHeader("t.txt") + ReferenceBody(source, links, kMaxAddressTail) +
+                        kReferenceFooter)
+              << "piece " << testing::PrintToString(piece) << " at " << offset
+              << " block " << edge.block << " links " << links;
+        }
+      }
+    }
+  }
+}
+
 TEST_P(ScanPathTest, AgreesWithByteModelForAnyBlockSize) {
   std::mt19937 random(20261220);
   for (int round = 0; round < 200; ++round) {
@@ -221,8 +285,7 @@ TEST_P(ScanPathTest, AgreesWithByteModelForAnyBlockSize) {
       std::string expected = ReferenceHeader("t.txt") +
                              ReferenceBody(source, links, kMaxAddressTail) +
                              kReferenceFooter;
-      for (size_t block : {size_t{1}, size_t{2}, size_t{3}, size_t{5}, size_t{7},
-                           size_t{16}, size_t{17}, size_t{1} << 20}) {
+      for (size_t block : kBlockSizes) {
         ASSERT_EQ(Convert(source, links, block).bytes, expected)
             << "round " << round << " links " << links << " block " << block;
       }
