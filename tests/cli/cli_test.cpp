@@ -145,6 +145,7 @@ TEST_F(CliTest, FullDiskFailsAndRemovesNothingElse) {
   EXPECT_NE(run.err.find("cannot write memo.html: No space left on device"),
             std::string::npos)
       << run.err;
+  EXPECT_EQ(fs::read_symlink(Path("memo.html")), "/dev/full");
 }
 
 TEST_F(CliTest, StandardInputToStandardOutput) {

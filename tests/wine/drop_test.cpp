@@ -4,6 +4,7 @@
 // written. One main window serves the whole suite.
 #include <windows.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -439,6 +440,9 @@ TEST_F(DropTest, AWriteFailureIsNoFinish) {
   std::string failing = kestrova_test::WindowsPath(KESTROVA_FAILING_FILES);
   WriteFileBytes(failing + "\\full.txt", "more than nothing\r\n");
   ExpectDropFails(failing + "\\full.txt", kWriteFailed);
+  // The link to the device is still there.
+  std::vector<std::string> names = kestrova_test::FolderNames(failing);
+  EXPECT_NE(std::find(names.begin(), names.end(), "full.html"), names.end());
 }
 
 }  // namespace
