@@ -88,11 +88,64 @@ TEST_F(SettingsStoreTest, ReadsNumbersByTheirFirstFourCharacters) {
   }
 }
 
+// Files no one wrote by hand, as they come: each loads by the same rules,
+// and a value above the range still only ends the program.
+TEST_F(SettingsStoreTest, LoadsBadFilesByTheSameRules) {
+  const struct {
+    std::string file;
+    LoadStatus status;
+    int save_type;
+    int link;
+  } cases[] = {
+      {std::string("\x00\xff\x81\x40[\x1a=\r\n\x95\x5c\x00SaveType=2\x00\xfe", 17),
+       LoadStatus::kLoaded, 0, 1},
+      {"[Kestrova]\r\nSaveType=\x81\x40\r\nLink=\xff\xfe\r\n", LoadStatus::kLoaded, 0, 0},
+      {"SaveType=2\r\nLink=0\r\n", LoadStatus::kLoaded, 0, 1},  // no section
+      {"[kestrova]\r\nSaveType=2\r\n", LoadStatus::kLoaded, 2, 1},
+      {"[Kestrova]\r\nSaveType=-99999\r\nLink=-99999\r\n", LoadStatus::kLoaded, -999, -999},
+      {"[Kestrova]\r\nSaveType=99999999999\r\n", LoadStatus::kRefused, 9999, 1},
+      {"[Kestrova]\r\nLink=99999999999\r\n", LoadStatus::kRefused, 77, 9999},
+      {"[Kestrova]\r\nSaveType=  2  \r\nLink= \t+0\r\n", LoadStatus::kLoaded, 2, 0},
+      {"[Kestrova]\r\nSaveType=+-2\r\nLink=- 1\r\n", LoadStatus::kLoaded, 0, 0},
+      {"[Kestrova]\r\nSaveType=\"2\"\r\nLink=--1\r\n", LoadStatus::kLoaded, 2, 0},
+      {"[Kestrova]\r\nSaveType = 2\r\nLink =0\r\n", LoadStatus::kLoaded, 2, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    WriteFileBytes("settings.ini", c.file);
+    g_settings.SaveType = 77;
+    g_settings.Link = 77;
+    g_close_requests = 0;
+    EXPECT_EQ(LoadSettings(window_), c.status);
+    EXPECT_EQ(g_close_requests, c.status == LoadStatus::kRefused ? 1 : 0);
+    EXPECT_EQ(g_settings.SaveType, c.save_type);
+    EXPECT_EQ(g_settings.Link, c.link);
+    std::string stored;
+    ASSERT_TRUE(ReadFileBytes("settings.ini", &stored));
+    EXPECT_EQ(stored, c.file);
+  }
+}
+
+// A settings.ini that is a folder reads as no file.
+TEST_F(SettingsStoreTest, LoadsAFolderAsNoFile) {
+  ASSERT_TRUE(CreateDirectoryA("settings.ini", nullptr));
+  EXPECT_EQ(LoadSettings(window_), LoadStatus::kLoaded);
+  EXPECT_EQ(g_close_requests, 0);
+  EXPECT_EQ(g_settings.SaveType, 0);
+  EXPECT_EQ(g_settings.Link, 1);
+  EXPECT_STREQ(g_settings.SaveFolder, "");
+}
+
 TEST_F(SettingsStoreTest, CutsALongFolderTo299Bytes) {
-  std::string folder = "C:\\" + std::string(310, 'f');
-  WriteFileBytes("settings.ini", "[Kestrova]\r\nSaveFolder=" + folder + "\r\n");
-  ASSERT_EQ(LoadSettings(window_), LoadStatus::kLoaded);
-  EXPECT_EQ(std::string(g_settings.SaveFolder), folder.substr(0, 299));
+  for (size_t size : {310, 10000}) {
+    std::string folder = "C:\\" + std::string(size, 'f');
+    SCOPED_TRACE(folder.size());
+    WriteFileBytes("settings.ini",
+                   "[Kestrova]\r\nSaveFolder=" + folder + "\r\nLink=0\r\n");
+    ASSERT_EQ(LoadSettings(window_), LoadStatus::kLoaded);
+    EXPECT_EQ(std::string(g_settings.SaveFolder), folder.substr(0, 299));
+    EXPECT_EQ(g_settings.Link, 0);  // the line after it is read too
+  }
 }
 
 TEST_F(SettingsStoreTest, OutOfRangeValueRequestsCloseAndKeepsTheFile) {
