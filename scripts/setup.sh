@@ -15,6 +15,8 @@ if [ "${1:-}" = "--native" ]; then
 else
   packages+=(g++-mingw-w64-i686 wine wine32 xvfb locales fonts-ipafont-gothic
              x11-utils xdotool imagemagick unzip)
+  # The drag source that drops files on the program, run by /usr/bin/python3.
+  packages+=(python3-gi gir1.2-gtk-3.0)
 fi
 
 missing=()

@@ -149,6 +149,13 @@ HWND CreateTestMainWindow(int show_command) {
   return windows.size() == 1 ? windows[0] : nullptr;
 }
 
+std::string Page(const std::string& title, const std::string& body) {
+  return "<HTML>\r\n<HEAD>\r\n<TITLE>" + title +
+         "</TITLE>\r\n<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; "
+         "CHARSET=Shift_JIS\">\r\n</HEAD>\r\n<BODY>\r\n<PRE>\r\n<FONT SIZE=\"3\">\r\n" +
+         body + "\r\n</FONT>\r\n</PRE>\r\n</BODY>\r\n</HTML>";
+}
+
 std::string WindowsPath(std::string_view path) {
   std::string windows(path);
   for (char& c : windows) {

@@ -109,6 +109,10 @@ class BoxAnswerer {
   UINT_PTR timer_;
 };
 
+// The whole page the program writes for a source named title whose text,
+// with CR LF line ends, becomes body.
+std::string Page(const std::string& title, const std::string& body);
+
 // "Z:/a/b" (a path Wine maps to the Linux file system) as "Z:\a\b".
 std::string WindowsPath(std::string_view path);
 
