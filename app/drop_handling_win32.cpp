@@ -49,16 +49,23 @@ bool FetchDroppedPath(HDROP drop, UINT index, std::string* path) {
 
 }  // namespace
 
-void HandleDroppedFiles(HWND window, HDROP drop) {
+void ConvertFilesAsOneDrop(HWND window, const std::vector<std::string>& paths) {
+  if (paths.empty()) return;
   DragAcceptFiles(window, FALSE);
-  UINT count = DragQueryFileA(drop, 0xFFFFFFFF, nullptr, 0);
-  if (count > 0 && DestinationSettled(window)) {
-    std::string path;
-    for (UINT index = 0; index < count; ++index) {
-      if (FetchDroppedPath(drop, index, &path)) ConvertFile(window, path);
-    }
+  if (DestinationSettled(window)) {
+    for (const std::string& path : paths) ConvertFile(window, path);
   }
   DragAcceptFiles(window, TRUE);
+}
+
+void HandleDroppedFiles(HWND window, HDROP drop) {
+  std::vector<std::string> paths;
+  UINT count = DragQueryFileA(drop, 0xFFFFFFFF, nullptr, 0);
+  std::string path;
+  for (UINT index = 0; index < count; ++index) {
+    if (FetchDroppedPath(drop, index, &path)) paths.push_back(path);
+  }
+  ConvertFilesAsOneDrop(window, paths);
   DragFinish(drop);
 }
 

@@ -110,15 +110,15 @@ ATOM RegisterMainWindowClass(HINSTANCE instance) {
   return RegisterClassExA(&window_class);
 }
 
-int CreateMainWindow(HINSTANCE instance, int show_command) {
+HWND CreateMainWindow(HINSTANCE instance, int show_command) {
   HWND window = CreateWindowExA(
       WS_EX_ACCEPTFILES, kMainWindowClass, kIdleTitle,
       WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, CW_USEDEFAULT, CW_USEDEFAULT,
       kWidth, kHeight, nullptr, nullptr, instance, nullptr);
-  if (window == nullptr) return 0;
+  if (window == nullptr) return nullptr;
   ShowWindow(window, show_command);
   UpdateWindow(window);
-  return 1;
+  return window;
 }
 
 LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam,

@@ -19,9 +19,9 @@ extern const char kDropPrompt[];
 ATOM RegisterMainWindowClass(HINSTANCE instance);
 
 // Creates the main window, shows it with show_command and updates it.
-// 0 when no window was made (also when the stored settings were refused and
-// the window closed itself while it was created), 1 on success.
-int CreateMainWindow(HINSTANCE instance, int show_command);
+// Null when no window was made (also when the stored settings were refused
+// and the window closed itself while it was created).
+HWND CreateMainWindow(HINSTANCE instance, int show_command);
 
 // Decodes the messages and calls one handler each; returns 0 for every
 // message it handles, DefWindowProcA's result for all others.
