@@ -60,7 +60,8 @@ class Body {
     size_t position = 0;
     for (chunk_ = 0; chunk_ < size; chunk_ += kChunkSize) {
       size_t end = size - chunk_ < kChunkSize ? size : chunk_ + kChunkSize;
-      ScanGroups(data, size, chunk_, (end - chunk_ + kGroupSize - 1) / kGroupSize, masks_);
+      ScanGroups(data, size, chunk_, (end - chunk_ + kGroupSize - 1) / kGroupSize, links_,
+                 masks_);
       while (position < end) {
         bool goes_on = InPrefix() ? TakeMarked(position++) : TakeStretch(position, end);
         if (!goes_on) return false;

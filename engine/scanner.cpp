@@ -106,7 +106,7 @@ struct Avx2 {
 // "http:/" is matched whole, with shifted compares.
 constexpr size_t kVectorView = kGroupSize + kPrefixSize - 1;
 
-template <typename Vector>
+template <typename Vector, bool kLinks>
 Planes VectorPlanes(const unsigned char* p) {
   Planes planes{};
   for (size_t i = 0; i < kGroupSize; i += Vector::kWidth) {
@@ -118,9 +118,13 @@ Planes VectorPlanes(const unsigned char* p) {
                        match(0, '"') | match(0, kCtrlZ)) << i;
     planes.cr |= match(0, '\r') << i;
     planes.lf |= match(0, '\n') << i;
-    planes.ends |= (match(0, ' ') | match(0, 0)) << i;
-    planes.starts |= (match(0, 'h') & match(1, 't') & match(2, 't') &
-                      match(3, 'p') & match(4, ':') & match(5, '/')) << i;
+    if constexpr (kLinks) {
+      planes.ends |= (match(0, ' ') | match(0, 0)) << i;
+      if (uint64_t h = match(0, 'h')) {
+        planes.starts |= (h & match(1, 't') & match(2, 't') & match(3, 'p') &
+                          match(4, ':') & match(5, '/')) << i;
+      }
+    }
   }
   return planes;
 }
@@ -135,7 +139,7 @@ EventMasks Combine(const Planes& planes, bool cr_before, bool lf_after) {
   return masks;
 }
 
-template <typename Path>
+template <typename Path, bool kLinks>
 void ScanGroupsWith(const unsigned char* block, size_t block_size, size_t offset,
                     size_t groups, EventMasks* masks) {
   for (size_t k = 0; k < groups; ++k) {
@@ -143,7 +147,7 @@ void ScanGroupsWith(const unsigned char* block, size_t block_size, size_t offset
     size_t available = block_size - start;
     Planes planes;
     if constexpr (Path::kWidth > 1) {
-      planes = available >= kVectorView ? VectorPlanes<Path>(block + start)
+      planes = available >= kVectorView ? VectorPlanes<Path, kLinks>(block + start)
                                         : BytePlanes(block + start, available);
     } else {
       planes = BytePlanes(block + start, available);
@@ -154,27 +158,40 @@ void ScanGroupsWith(const unsigned char* block, size_t block_size, size_t offset
   }
 }
 
-using ScanFunction = void (*)(const unsigned char*, size_t, size_t, size_t, EventMasks*);
+// Without links only the text marks are needed, and found sooner.
+template <typename Path>
+void ScanGroupsOn(const unsigned char* block, size_t block_size, size_t offset,
+                  size_t groups, bool links, EventMasks* masks) {
+  if (links) {
+    ScanGroupsWith<Path, true>(block, block_size, offset, groups, masks);
+  } else {
+    ScanGroupsWith<Path, false>(block, block_size, offset, groups, masks);
+  }
+}
+
+using ScanFunction = void (*)(const unsigned char*, size_t, size_t, size_t, bool,
+                              EventMasks*);
 
 void ScanGroupsBytes(const unsigned char* block, size_t block_size, size_t offset,
-                     size_t groups, EventMasks* masks) {
-  ScanGroupsWith<Bytes>(block, block_size, offset, groups, masks);
+                     size_t groups, bool links, EventMasks* masks) {
+  ScanGroupsOn<Bytes>(block, block_size, offset, groups, links, masks);
 }
 
 #if defined(__SSE2__)
 __attribute__((flatten)) void ScanGroupsSse2(const unsigned char* block,
                                              size_t block_size, size_t offset,
-                                             size_t groups, EventMasks* masks) {
-  ScanGroupsWith<Sse2>(block, block_size, offset, groups, masks);
+                                             size_t groups, bool links,
+                                             EventMasks* masks) {
+  ScanGroupsOn<Sse2>(block, block_size, offset, groups, links, masks);
 }
 #endif
 
 #if defined(KESTROVA_SCAN_AVX2)
-// flatten inlines the shared template here, where AVX2 may be used.
+// flatten inlines the shared templates here, where AVX2 may be used.
 __attribute__((target("avx2"), flatten)) void ScanGroupsAvx2(
     const unsigned char* block, size_t block_size, size_t offset, size_t groups,
-    EventMasks* masks) {
-  ScanGroupsWith<Avx2>(block, block_size, offset, groups, masks);
+    bool links, EventMasks* masks) {
+  ScanGroupsOn<Avx2>(block, block_size, offset, groups, links, masks);
 }
 #endif
 
@@ -210,8 +227,8 @@ ScanFunction active_scan = FunctionOf(ScanPath::kAuto);
 }  // namespace
 
 void ScanGroups(const unsigned char* block, size_t block_size, size_t offset,
-                size_t groups, EventMasks* masks) {
-  active_scan(block, block_size, offset, groups, masks);
+                size_t groups, bool links, EventMasks* masks) {
+  active_scan(block, block_size, offset, groups, links, masks);
 }
 
 bool ForceScanPath(ScanPath path) {

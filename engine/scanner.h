@@ -34,12 +34,13 @@ struct EventMasks {
 };
 
 // Fills masks[k] for the group at block + offset + 64 k, for k < groups.
+// address_starts and in_address hold only when links is true.
 // offset is a multiple of 64; bits beyond block_size are clear. The byte
 // before the block and the byte after it count as neither CR nor LF: the
 // byte rules take a CR at the block's end and an LF at its start one at a
 // time, whatever is on the other side.
 void ScanGroups(const unsigned char* block, size_t block_size, size_t offset,
-                size_t groups, EventMasks* masks);
+                size_t groups, bool links, EventMasks* masks);
 
 }  // namespace kestrova
 
