@@ -78,12 +78,14 @@ struct Bytes {
   static constexpr size_t kWidth = 1;
 };
 
+// Match(p, c, ignored): bit i set where p[i], with the bits of ignored
+// set, equals c; for kWidth bytes. Only bit masks leave these functions.
 #if defined(__SSE2__)
-// Match(p, c): bit i set where p[i] == c, for kWidth bytes.
 struct Sse2 {
   static constexpr size_t kWidth = 16;
-  static uint32_t Match(const unsigned char* p, unsigned char c) {
-    __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  static uint64_t Match(const unsigned char* p, unsigned char c, unsigned char ignored = 0) {
+    __m128i bytes = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)),
+                                 _mm_set1_epi8(static_cast<char>(ignored)));
     return static_cast<uint32_t>(
         _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(static_cast<char>(c)))));
   }
@@ -93,9 +95,11 @@ struct Sse2 {
 #if defined(KESTROVA_SCAN_AVX2)
 struct Avx2 {
   static constexpr size_t kWidth = 32;
-  __attribute__((target("avx2"))) static uint32_t Match(const unsigned char* p,
-                                                         unsigned char c) {
-    __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+  __attribute__((target("avx2"))) static uint64_t Match(const unsigned char* p,
+                                                         unsigned char c,
+                                                         unsigned char ignored = 0) {
+    __m256i bytes = _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)),
+                                    _mm256_set1_epi8(static_cast<char>(ignored)));
     return static_cast<uint32_t>(_mm256_movemask_epi8(
         _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(static_cast<char>(c)))));
   }
@@ -111,18 +115,18 @@ Planes VectorPlanes(const unsigned char* p) {
   Planes planes{};
   for (size_t i = 0; i < kGroupSize; i += Vector::kWidth) {
     const unsigned char* q = p + i;
-    auto match = [q](size_t shift, unsigned char c) {
-      return uint64_t{Vector::Match(q + shift, c)};
-    };
-    planes.special |= (match(0, '<') | match(0, '>') | match(0, '&') |
-                       match(0, '"') | match(0, kCtrlZ)) << i;
-    planes.cr |= match(0, '\r') << i;
-    planes.lf |= match(0, '\n') << i;
+    // Pairs that differ in one bit are found with one compare: < > (0x3C
+    // 0x3E), " & (0x22 0x26), 0x00 and space (0x00 0x20).
+    planes.special |= (Vector::Match(q, '>', 0x02) | Vector::Match(q, '&', 0x04) |
+                       Vector::Match(q, kCtrlZ)) << i;
+    planes.cr |= Vector::Match(q, '\r') << i;
+    planes.lf |= Vector::Match(q, '\n') << i;
     if constexpr (kLinks) {
-      planes.ends |= (match(0, ' ') | match(0, 0)) << i;
-      if (uint64_t h = match(0, 'h')) {
-        planes.starts |= (h & match(1, 't') & match(2, 't') & match(3, 'p') &
-                          match(4, ':') & match(5, '/')) << i;
+      planes.ends |= Vector::Match(q, ' ', 0x20) << i;
+      if (uint64_t h = Vector::Match(q, 'h')) {
+        planes.starts |= (h & Vector::Match(q + 1, 't') & Vector::Match(q + 2, 't') &
+                          Vector::Match(q + 3, 'p') & Vector::Match(q + 4, ':') &
+                          Vector::Match(q + 5, '/')) << i;
       }
     }
   }
