@@ -37,3 +37,16 @@ wine_session_start() {
   export WINEDLLOVERRIDES="mscoree,mshtml="
   wineboot -i >/dev/null 2>&1
 }
+
+# For screenshots: Wine draws its windows' frames and title bars itself
+# (Managed=N) instead of leaving them to a window manager, which Xvfb lacks.
+# The caption buttons' glyphs come from the Marlett font, which Debian ships
+# in fonts-wine (/usr/share/wine/fonts) but Wine here never loads from
+# there, so the buttons would show the letters standing for the glyphs
+# ("0", "1", "r"): the prefix gets a copy in its own Fonts folder.
+wine_session_draw_title_bars() {
+  local marlett=/usr/share/wine/fonts/marlett.ttf
+  [ -f "$marlett" ] || { echo "no $marlett: install fonts-wine" >&2; return 1; }
+  cp "$marlett" "$WINEPREFIX/drive_c/windows/Fonts/"
+  wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
+}

@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# Starts the real kestrova-gui.exe under Wine in Xvfb, clicks its settings
-# button and saves a screenshot of the open settings dialog over the main
-# window:
-#   bash scripts/screenshot-settings-dialog.sh build-win32 docs/settings-dialog.png
-# Xvfb has no window manager, so neither window has a title bar.
+# Starts the real kestrova-gui.exe under Wine in Xvfb and saves pictures of
+# its main window and of its settings dialog, opened with a click on the
+# settings button, both with the title bars Wine draws:
+#   bash scripts/screenshot-windows.sh build-win32 docs
+# writes docs/main-window.png and docs/settings-dialog.png.
+# Needs fonts-wine for the caption buttons' glyphs.
 set -euo pipefail
-build_dir=$(cd "${1:?usage: screenshot-settings-dialog.sh BUILD_DIR PNG}" && pwd)
-png=$(realpath -m "${2:?usage: screenshot-settings-dialog.sh BUILD_DIR PNG}")
+build_dir=$(cd "${1:?usage: screenshot-windows.sh BUILD_DIR FOLDER}" && pwd)
+folder=$(realpath -m "${2:?usage: screenshot-windows.sh BUILD_DIR FOLDER}")
 cd "$(dirname "$0")"
 source ./wine-session.sh
 
@@ -27,30 +28,33 @@ wait_for_window() {
 }
 
 wine_session_start
-# The fixed-folder choice, so that the folder edit and the browse button
-# are enabled and the edit shows a folder.
+wine_session_draw_title_bars
+mkdir -p "$folder"
+# The fixed-folder choice, so that the dialog's folder edit and browse
+# button are enabled and the edit shows a folder.
 mkdir "$wine_session_dir/run"
 printf '[Kestrova]\r\nSaveType=2\r\nLink=1\r\nSaveFolder=C:\\pages\r\n' \
     >"$wine_session_dir/run/settings.ini"
 (cd "$wine_session_dir/run" && wine "$build_dir/app/kestrova-gui.exe") &
 wait_for_window "Kestrova for GUI"
 sleep 1  # let it paint
+main=$(window_geometry "Kestrova for GUI")
+import -window root -crop "$main" "$folder/main-window.png"
+echo "saved $folder/main-window.png"
 
-# The settings button's centre in client pixels (170, 50, size 60 x 27);
-# the X window is the client area.
-main_window=$(xwininfo -name "Kestrova for GUI" | awk '/Window id:/ {print $4}')
-xdotool mousemove --window "$main_window" 200 63 click 1
+# The settings button's centre: 170, 50 (size 60 x 27) in the client area,
+# inside a frame 3 pixels wide below a title bar 19 pixels high.
+read -r left top < <(echo "$main" | tr 'x+' '  ' | awk '{print $3, $4}')
+xdotool mousemove $((left + 3 + 200)) $((top + 22 + 63)) click 1
 wait_for_window "設定"
 sleep 1  # let it paint
 
 # Both windows: the dialog opens over the main window's top-left corner.
-main=$(window_geometry "Kestrova for GUI")
 dialog=$(window_geometry "設定")
 geometry=$(echo "$main $dialog" | tr 'x+' '  ' | awk '{
   left = $3 < $7 ? $3 : $7; top = $4 < $8 ? $4 : $8
   right = $3 + $1 > $7 + $5 ? $3 + $1 : $7 + $5
   bottom = $4 + $2 > $8 + $6 ? $4 + $2 : $8 + $6
   print right - left "x" bottom - top "+" left "+" top }')
-mkdir -p "$(dirname "$png")"
-import -window root -crop "$geometry" "$png"
-echo "saved $png"
+import -window root -crop "$geometry" "$folder/settings-dialog.png"
+echo "saved $folder/settings-dialog.png"
