@@ -19,8 +19,12 @@ void ReportFailure(const std::string& source, const std::string& detail) {
   std::fprintf(stderr, "kestrova: %s: %s\n", source.c_str(), detail.c_str());
 }
 
-std::string Explain(const ConvertResult& result, const std::string& page) {
+// A page on the standard output may have gone out in part; a page file is
+// put in place only when whole, so a failed one leaves nothing behind.
+std::string Explain(const ConvertResult& result, const std::string& page,
+                    bool to_standard_output) {
   std::string reason = SystemErrorText(result.system_error);
+  const char* outcome = to_standard_output ? "; the page is incomplete" : "; not converted";
   switch (result.status) {
     case ConvertStatus::kSourceOpenFailed:
       return "cannot open: " + reason;
@@ -29,17 +33,16 @@ std::string Explain(const ConvertResult& result, const std::string& page) {
     case ConvertStatus::kSameFile:
       return page + " is this very file; not converted";
     case ConvertStatus::kReadFailed:
-      return "read error: " + reason + "; the page is incomplete";
+      return "read error: " + reason + outcome;
     case ConvertStatus::kWriteFailed:
-      return "cannot write " + page + ": " + reason + "; the page is incomplete";
+      return "cannot write " + page + ": " + reason + outcome;
     case ConvertStatus::kOk:
       break;
   }
   return "";
 }
 
-// Converts one FILE; false when it failed (and was reported). An incomplete
-// page file has been removed by then.
+// Converts one FILE; false when it failed (and was reported).
 bool ConvertOne(const std::string& source, const CliOptions& options,
                 std::FILE* verbose_out) {
   DocumentOptions document;
@@ -64,7 +67,7 @@ bool ConvertOne(const std::string& source, const CliOptions& options,
     result = ConvertToPage(source, page, document);
   }
   if (result.status != ConvertStatus::kOk) {
-    ReportFailure(source, Explain(result, page));
+    ReportFailure(source, Explain(result, page, source == kStandardStreams));
     return false;
   }
   if (verbose_out != nullptr) {

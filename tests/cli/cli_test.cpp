@@ -161,8 +161,8 @@ TEST_F(CliTest, StandardInputToStandardOutput) {
 
   Outcome full = Run({"-"}, "text", "/dev/full");
   EXPECT_EQ(full.exit_status, 1);
-  EXPECT_NE(full.err.find("cannot write the standard output"), std::string::npos)
-      << full.err;
+  EXPECT_EQ(full.err, "kestrova: -: cannot write the standard output: "
+                      "No space left on device; the page is incomplete\n");
 }
 
 // A page whose standard input is its standard output would read itself
@@ -198,7 +198,7 @@ TEST_F(CliTest, ReadAndWriteFailuresKeepTheOldPage) {
   Outcome read = Run({"-o", "out", "/proc/self/mem"});
   EXPECT_EQ(read.exit_status, 1);
   EXPECT_EQ(read.err, "kestrova: /proc/self/mem: read error: Input/output error; "
-                      "the page is incomplete\n");
+                      "not converted\n");
   EXPECT_EQ(ReadFile("out/mem.html"), "old");
 
   WriteFile("big.txt", std::string(1 << 20, '&'));
@@ -206,7 +206,7 @@ TEST_F(CliTest, ReadAndWriteFailuresKeepTheOldPage) {
   Outcome write = RunShell("ulimit -f 8 && " + CommandLine({"big.txt"}));
   EXPECT_EQ(write.exit_status, 1);
   EXPECT_EQ(write.err, "kestrova: big.txt: cannot write big.html: File too large; "
-                       "the page is incomplete\n");
+                       "not converted\n");
   EXPECT_EQ(ReadFile("big.html"), "old");
   EXPECT_EQ(Names(), (std::set<std::string>{".stdin", ".stdout", ".stderr", "out",
                                              "big.txt", "big.html"}));
