@@ -15,6 +15,10 @@ import sys
 
 import gi
 
+# An X client with nothing else to talk to: no accessibility bus, no Wayland.
+os.environ["NO_AT_BRIDGE"] = "1"
+os.environ["GDK_BACKEND"] = "x11"
+
 gi.require_version("Gtk", "3.0")
 gi.require_version("Gdk", "3.0")
 from gi.repository import Gdk, GLib, Gtk  # noqa: E402

@@ -125,17 +125,21 @@ struct Search {
   HWND found;
 };
 
+std::string TextOf(HWND window) {
+  char text[1024] = "";
+  GetWindowTextA(window, text, sizeof text);
+  return text;
+}
+
 BOOL CALLBACK FindVisibleWindow(HWND window, LPARAM data) {
   auto* search = reinterpret_cast<Search*>(data);
   DWORD owner = 0;
   GetWindowThreadProcessId(window, &owner);
-  char name[64];
-  char caption[256];
+  char name[64] = "";
+  GetClassNameA(window, name, sizeof name);
   if (owner == search->process_id && IsWindowVisible(window) &&
-      GetClassNameA(window, name, sizeof name) && lstrcmpA(name, search->class_name) == 0 &&
-      (search->caption == nullptr ||
-       (GetWindowTextA(window, caption, sizeof caption) >= 0 &&
-        lstrcmpA(caption, search->caption) == 0))) {
+      lstrcmpA(name, search->class_name) == 0 &&
+      (search->caption == nullptr || TextOf(window) == search->caption)) {
     search->found = window;
     return FALSE;
   }
@@ -146,12 +150,6 @@ HWND FindVisibleWindowOf(DWORD process_id, const char* class_name, const char* c
   Search search{process_id, class_name, caption, nullptr};
   EnumWindows(FindVisibleWindow, reinterpret_cast<LPARAM>(&search));
   return search.found;
-}
-
-std::string TextOf(HWND window) {
-  char text[1024] = "";
-  GetWindowTextA(window, text, sizeof text);
-  return text;
 }
 
 }  // namespace
@@ -277,12 +275,15 @@ std::vector<ShownBox> RealProgram::Drop(const std::vector<std::string>& paths,
       "xdotool mousemove " + source_x + " " + source_y + " sleep 0.1 mousedown 1 sleep 0.1"
       " mousemove " + Number(kSourceX + 30) + " " + Number(kSourceY + 30) + " sleep 0.1"
       " mousemove " + Number(target.x + 20) + " " + Number(target.y + 20) + " sleep 0.2"
-      " mousemove " + Number(target.x) + " " + Number(target.y) + " sleep 0.2 mouseup 1\n"
+      " mousemove " + Number(target.x) + " " + Number(target.y) + " sleep 0.5 mouseup 1\n"
       "wait $source\n"
       "result=$?\n"
       "cat \"$status\"\n"
       "exit $result\n");
-  EXPECT_EQ(drop.status, 0) << drop.output;
+  if (drop.status != 0) {
+    ADD_FAILURE() << "the drop failed: " << drop.output;
+    return shown;
+  }
   Answer(&buttons, &shown, goal);
   return shown;
 }
