@@ -93,7 +93,7 @@ class Body {
       size_t start = chunk_ + group * kGroupSize;
       size_t group_end = end - start < kGroupSize ? end : start + kGroupSize;
       uint64_t marks = MarksOf(masks_[group]) & (~uint64_t{0} << (position - start));
-      if (stretch != kLinkInAddress) marks = TakeEscapes(position, start, marks);
+      if (marks != 0 && stretch != kLinkInAddress) marks = TakeEscapes(position, start, marks);
       for (; marks != 0; marks &= marks - 1) {
         size_t event = start + static_cast<size_t>(__builtin_ctzll(marks));
         position += CopyPlain(position, event);
