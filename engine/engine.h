@@ -163,9 +163,10 @@ class AddressTail {
   size_t escaped_size() const { return escaped_size_; }
 
  private:
-  // Room for the longest address escaped throughout, and for the last
-  // entry's whole store (escape.h).
-  KeptBuffer<kMaxAddressTail * kLongestEscape + 8> escaped_;
+  // Room for the longest address escaped throughout, and past it for the
+  // fixed-size stores that write an entry (escape.h) or read a short tail
+  // (link_detector.cpp).
+  KeptBuffer<kMaxAddressTail * kLongestEscape + PageWriter::kMinRoom> escaped_;
   size_t taken_ = 0;
   size_t escaped_size_ = 0;
 };

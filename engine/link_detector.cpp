@@ -6,13 +6,24 @@
 namespace kestrova {
 namespace {
 
+// Most addresses are short: their tail is copied in one store of
+// kMinRoom bytes, which both the page buffer and the tail's buffer have.
+void PutTail(const AddressTail& tail, PageWriter& out) {
+  if (tail.escaped_size() > PageWriter::kMinRoom) {
+    out.Put(tail.escaped(), tail.escaped_size());
+    return;
+  }
+  std::memcpy(out.Cursor(), tail.escaped(), PageWriter::kMinRoom);
+  out.Advance(tail.escaped_size());
+}
+
 void WriteAnchor(const AddressTail& tail, PageWriter& out) {
   // The address is escaped like body text, so that no byte of it can end
   // the attribute or open an element; a browser decodes it back.
   out.Put("<A HREF=\"http:/");
-  out.Put(tail.escaped(), tail.escaped_size());
+  PutTail(tail, out);
   out.Put("\">http:/");
-  out.Put(tail.escaped(), tail.escaped_size());
+  PutTail(tail, out);
   out.Put("</A>");
 }
 
