@@ -18,10 +18,11 @@ constexpr size_t kReadBlockSize = 1024 * 1024;
 constexpr size_t kChunkGroups = 64;
 constexpr size_t kChunkSize = kChunkGroups * kGroupSize;
 
-// Runs between marks are mostly short: up to kShortRun bytes are copied as
-// one store of that many, since the read block and the page buffer both
-// have room for them past the run.
-constexpr size_t kShortRun = 64;
+// Runs between marks are at most a group long: each is copied as one
+// store of kShortRun bytes, since the read block, the page buffer and the
+// address tail all have room for them past the run.
+constexpr size_t kShortRun = kGroupSize;
+static_assert(kShortRun <= AddressTail::kLongestRun, "the address tail has the room");
 static_assert(kShortRun <= PageWriter::kMinRoom, "the page buffer has the room");
 
 // The most a group of source bytes may take in the page, and the room
@@ -163,20 +164,17 @@ class Body {
 
   // Copies the unmarked bytes from position to event, with the effect
   // TakeByte would have on each of them; an address takes no more than
-  // it has room for. Returns how many were copied.
+  // it has room for. Returns how many were copied. A run never leaves its
+  // group, so it is copied as one store of kShortRun bytes.
   size_t CopyPlain(size_t position, size_t event) {
     size_t size = event - position;
     if (links_ && detector_.state == kLinkInAddress) {
       AddressTail& tail = detector_.address_tail;
       if (size > tail.Room()) size = tail.Room();
-      tail.AppendPlain(block_ + position, size);
+      tail.AppendRun(block_ + position, size);
     }
-    if (size <= kShortRun) {
-      std::memcpy(out_.Cursor(), block_ + position, kShortRun);
-      out_.Advance(size);
-    } else {
-      out_.Put(block_ + position, size);
-    }
+    std::memcpy(out_.Cursor(), block_ + position, kShortRun);
+    out_.Advance(size);
     return size;
   }
 

@@ -153,8 +153,11 @@ class AddressTail {
   bool empty() const { return taken_ == 0; }
   size_t Room() const { return kMaxAddressTail - taken_; }
 
-  // Takes bytes that the escape table leaves as they are; size <= Room().
-  void AppendPlain(const unsigned char* data, size_t size);
+  // Takes a run of bytes that the escape table leaves as they are;
+  // size <= Room() and size <= kLongestRun. The run is copied in one store
+  // of kLongestRun bytes, so that many must be readable at data.
+  static constexpr size_t kLongestRun = PageWriter::kMinRoom;
+  void AppendRun(const unsigned char* data, size_t size);
   // Takes one byte through the escape table; Room() > 0.
   void Append(unsigned char byte);
   void clear() { taken_ = escaped_size_ = 0; }
@@ -164,8 +167,8 @@ class AddressTail {
 
  private:
   // Room for the longest address escaped throughout, and past it for the
-  // fixed-size stores that write an entry (escape.h) or read a short tail
-  // (link_detector.cpp).
+  // fixed-size stores that write an entry (escape.h) or a run, or read a
+  // short tail (link_detector.cpp).
   KeptBuffer<kMaxAddressTail * kLongestEscape + PageWriter::kMinRoom> escaped_;
   size_t taken_ = 0;
   size_t escaped_size_ = 0;

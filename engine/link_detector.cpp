@@ -45,8 +45,8 @@ int MatchPrefix(int state, unsigned char byte) {
 
 }  // namespace
 
-void AddressTail::AppendPlain(const unsigned char* data, size_t size) {
-  std::memcpy(escaped_.data() + escaped_size_, data, size);
+void AddressTail::AppendRun(const unsigned char* data, size_t size) {
+  std::memcpy(escaped_.data() + escaped_size_, data, kLongestRun);
   escaped_size_ += size;
   taken_ += size;
 }
