@@ -2,6 +2,7 @@
 // version resource, read from the built files as Windows reads them.
 #include <windows.h>
 
+#include <ostream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -19,6 +20,9 @@ const Executable kExecutables[] = {
     {"Gui", KESTROVA_GUI_EXE, "kestrova-gui.exe", "Kestrova for GUI"},
     {"Cli", KESTROVA_CLI_EXE, "kestrova.exe", "Kestrova command-line converter"},
 };
+
+// Listings name the executable rather than print its bytes.
+void PrintTo(const Executable& executable, std::ostream* out) { *out << executable.file_name; }
 
 class ExecutableTest : public testing::TestWithParam<Executable> {};
 
