@@ -13,48 +13,18 @@ namespace {
 
 using kestrova_test::FileExists;
 using kestrova_test::MakeFolder;
+using kestrova_test::Page;
 using kestrova_test::ReadFileBytes;
 using kestrova_test::TemporaryCurrentDirectory;
 using kestrova_test::WriteFileBytes;
 
-// 表: its second byte is 0x5C, the backslash.
-const std::string kHyou = "\x95\x5c";
+const std::string kHyou = kestrova_test::kHyou;
 
 // Runs kestrova.exe with the given arguments in the current directory and
-// returns its exit code. Inheritable handles, when given, become its
-// standard input and output.
-DWORD RunConverter(const std::string& arguments, HANDLE input = nullptr,
-                   HANDLE output = nullptr) {
-  std::string command =
-      "\"" + kestrova_test::WindowsPath(KESTROVA_CLI_EXE) + "\" " + arguments;
-  STARTUPINFOA startup = {};
-  startup.cb = sizeof startup;
-  bool redirected = input != nullptr;
-  if (redirected) {
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = input;
-    startup.hStdOutput = output;
-    startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
-  }
-  PROCESS_INFORMATION process = {};
-  if (!CreateProcessA(nullptr, &command[0], nullptr, nullptr, redirected,
-                      CREATE_NO_WINDOW, nullptr, nullptr, &startup, &process)) {
-    ADD_FAILURE() << "cannot start " << command;
-    return 0xDEAD;
-  }
-  WaitForSingleObject(process.hProcess, 30000);
-  DWORD code = 0xDEAD;
-  GetExitCodeProcess(process.hProcess, &code);
-  CloseHandle(process.hThread);
-  CloseHandle(process.hProcess);
-  return code;
-}
-
-std::string Page(const std::string& title, const std::string& body) {
-  return "<HTML>\r\n<HEAD>\r\n<TITLE>" + title +
-         "</TITLE>\r\n<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; "
-         "CHARSET=Shift_JIS\">\r\n</HEAD>\r\n<BODY>\r\n<PRE>\r\n<FONT SIZE=\"3\">\r\n" +
-         body + "\r\n</FONT>\r\n</PRE>\r\n</BODY>\r\n</HTML>";
+// returns its exit code.
+DWORD RunConverter(const std::string& arguments,
+                   const kestrova_test::StandardHandles& handles = {}) {
+  return kestrova_test::RunProgram(KESTROVA_CLI_EXE, arguments, handles);
 }
 
 TEST(Converter, ShiftJisNameKeepsItsCharacter) {
@@ -96,7 +66,7 @@ TEST(Converter, StandardInputThatIsTheStandardOutputIsRefused) {
                               &inherited, OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(input, INVALID_HANDLE_VALUE);
   ASSERT_NE(output, INVALID_HANDLE_VALUE);
-  EXPECT_EQ(RunConverter("-", input, output), 1u);
+  EXPECT_EQ(RunConverter("-", {input, output, nullptr}), 1u);
   EXPECT_EQ(GetFileSize(input, nullptr), 6u);
   CloseHandle(input);
   CloseHandle(output);

@@ -78,7 +78,7 @@ constexpr char kNoFolderWarning[] =
     "\x83\x6a\x83\x85\x81\x5b\x82\xc5\x8e\x77\x92\xe8\x82\xb5\x82\xc4\x82\xa9"
     "\x82\xe7\x8d\xc4\x93\x78\x95\xcf\x8a\xb7\x82\xb5\x82\xc4\x82\xad\x82\xbe"
     "\x82\xb3\x82\xa2\x81\x42";
-constexpr char kHyou[] = "\x95\x5c";  // 表: its second byte is a backslash
+using kestrova_test::kHyou;  // 表: its second byte is a backslash
 
 const Titles kFinished = {"Converting...", "Finish!", "Kestrova for GUI"};
 const Titles kFailed = {"Converting...", "Error!", "Kestrova for GUI"};

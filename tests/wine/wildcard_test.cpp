@@ -16,8 +16,7 @@ using kestrova_test::ReadFileBytes;
 using kestrova_test::TemporaryCurrentDirectory;
 using kestrova_test::WriteFileBytes;
 
-// 表: its second byte is 0x5C, the backslash.
-const std::string kHyou = "\x95\x5c";
+const std::string kHyou = kestrova_test::kHyou;
 
 struct Outcome {
   DWORD exit_code;
@@ -30,27 +29,9 @@ Outcome RunConverter(const std::string& arguments) {
   SECURITY_ATTRIBUTES inherited = {sizeof inherited, nullptr, TRUE};
   HANDLE output = CreateFileA("output.log", GENERIC_WRITE, FILE_SHARE_READ, &inherited,
                               CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  std::string command =
-      "\"" + kestrova_test::WindowsPath(KESTROVA_CLI_EXE) + "\" " + arguments;
-  STARTUPINFOA startup = {};
-  startup.cb = sizeof startup;
-  startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-  startup.hStdOutput = output;
-  startup.hStdError = output;
-  PROCESS_INFORMATION process = {};
-  // No CREATE_NO_WINDOW: with it, Wine does not pass the handles on.
-  Outcome run = {0xDEAD, ""};
-  if (!CreateProcessA(nullptr, &command[0], nullptr, nullptr, TRUE, 0,
-                      nullptr, nullptr, &startup, &process)) {
-    ADD_FAILURE() << "cannot start " << command;
-    CloseHandle(output);
-    return run;
-  }
-  WaitForSingleObject(process.hProcess, 30000);
-  GetExitCodeProcess(process.hProcess, &run.exit_code);
-  CloseHandle(process.hThread);
-  CloseHandle(process.hProcess);
+  Outcome run = {kestrova_test::RunProgram(KESTROVA_CLI_EXE, arguments,
+                                           {nullptr, output, output}),
+                 ""};
   CloseHandle(output);
   ReadFileBytes("output.log", &run.out);
   return run;

@@ -15,6 +15,7 @@ namespace kestrova_test {
 
 const char kErrorCaptionSjis[] = "\x83\x47\x83\x89\x81\x5b";  // エラー
 const char kWarningCaptionSjis[] = "\x8c\x78\x8d\x90";        // 警告
+const char kHyou[] = "\x95\x5c";                            // 表
 
 // ---------------------------------------------------------------- files
 
@@ -162,6 +163,37 @@ std::string WindowsPath(std::string_view path) {
     if (c == '/') c = '\\';
   }
   return windows;
+}
+
+DWORD RunProgram(std::string_view path, const std::string& arguments,
+                 const StandardHandles& handles) {
+  std::string command = "\"" + WindowsPath(path) + "\" " + arguments;
+  STARTUPINFOA startup = {};
+  startup.cb = sizeof startup;
+  bool redirected = handles.input != nullptr || handles.output != nullptr ||
+                    handles.error != nullptr;
+  if (redirected) {
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    auto either = [](HANDLE given, DWORD own) {
+      return given != nullptr ? given : GetStdHandle(own);
+    };
+    startup.hStdInput = either(handles.input, STD_INPUT_HANDLE);
+    startup.hStdOutput = either(handles.output, STD_OUTPUT_HANDLE);
+    startup.hStdError = either(handles.error, STD_ERROR_HANDLE);
+  }
+  // No CREATE_NO_WINDOW: with it, Wine does not pass the handles on.
+  PROCESS_INFORMATION process = {};
+  if (!CreateProcessA(nullptr, &command[0], nullptr, nullptr, redirected, 0,
+                      nullptr, nullptr, &startup, &process)) {
+    ADD_FAILURE() << "cannot start " << command;
+    return 0xDEAD;
+  }
+  WaitForSingleObject(process.hProcess, 30000);
+  DWORD code = 0xDEAD;
+  GetExitCodeProcess(process.hProcess, &code);
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  return code;
 }
 
 void DispatchPendingMessages() {

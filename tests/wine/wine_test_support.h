@@ -116,9 +116,25 @@ std::string Page(const std::string& title, const std::string& body);
 // "Z:/a/b" (a path Wine maps to the Linux file system) as "Z:\a\b".
 std::string WindowsPath(std::string_view path);
 
+// Standard handles for a child process; null ones are not passed on.
+struct StandardHandles {
+  HANDLE input = nullptr;
+  HANDLE output = nullptr;
+  HANDLE error = nullptr;
+};
+
+// Runs the program at path (a Z: path) with the given arguments in the
+// current directory, waits up to 30 s and returns its exit code (0xDEAD when
+// it could not be started). Inheritable handles, when given, become its
+// standard handles; the others stay this process's own.
+DWORD RunProgram(std::string_view path, const std::string& arguments,
+                 const StandardHandles& handles = {});
+
 // The Shift_JIS texts of the program, as bytes.
 extern const char kErrorCaptionSjis[];
 extern const char kWarningCaptionSjis[];
+// 表: its second byte is 0x5C, the backslash.
+extern const char kHyou[];
 
 }  // namespace kestrova_test
 
