@@ -99,7 +99,7 @@ class Body {
         size_t event = start + static_cast<size_t>(__builtin_ctzll(marks));
         position += CopyPlain(position, event);
         if (position != event) return TakeMarked(position++);  // the address is full
-        if (stretch == kLinkIdle && SpellsPrefix(position)) {
+        if (links_ && stretch == kLinkIdle && SpellsPrefix(position)) {
           OpenAddress();
           position += kPrefixSize;
           return true;
