@@ -66,10 +66,6 @@ class PageWriter {
   void Put(std::string_view text) {
     Put(reinterpret_cast<const unsigned char*>(text.data()), text.size());
   }
-  void Put(unsigned char byte) {
-    buffer_.data()[used_++] = byte;
-    KeepRoom();
-  }
   // One byte through the escape table (see EscapeHtml), in one store.
   void PutEscaped(unsigned char byte) {
     const Escape& escape = EscapeOf(byte);
@@ -148,8 +144,8 @@ constexpr size_t kMaxAddressTail = 65536;
 // buffer of fixed size.
 class AddressTail {
  public:
-  // Address bytes taken, before escaping; at most kMaxAddressTail.
-  size_t size() const { return taken_; }
+  // Whether address bytes were taken: taken_ counts them, before escaping,
+  // up to kMaxAddressTail.
   bool empty() const { return taken_ == 0; }
   size_t Room() const { return kMaxAddressTail - taken_; }
 
