@@ -16,13 +16,10 @@
 namespace {
 
 using kestrova::g_settings;
-using kestrova_test::BoxAnswerer;
 using kestrova_test::FileExists;
 using kestrova_test::MakeFolder;
 using kestrova_test::ReadFileBytes;
 using kestrova_test::SeenBox;
-using kestrova_test::TemporaryCurrentDirectory;
-using kestrova_test::TitleRecorder;
 using kestrova_test::WriteFileBytes;
 using Titles = std::vector<std::string>;
 
@@ -89,37 +86,8 @@ Titles Repeat(const Titles& sequence, int times) {
   return all;
 }
 
-class DropTest : public ::testing::Test {
+class DropTest : public kestrova_test::DropFixture {
  protected:
-  static void SetUpTestSuite() {
-    directory_ = new TemporaryCurrentDirectory;
-    window_ = kestrova_test::CreateTestMainWindow();
-  }
-  static void TearDownTestSuite() {
-    DestroyWindow(window_);
-    kestrova_test::DispatchPendingMessages();
-    delete directory_;
-  }
-
-  void SetUp() override {
-    ASSERT_NE(window_, nullptr);
-    const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
-    folder_ = directory_->path() + "\\" + test->name();
-    MakeFolder(folder_);
-    g_settings = kestrova::Settings{};
-    recorder_ = new TitleRecorder(window_);
-  }
-  void TearDown() override { delete recorder_; }
-
-  // Posts the drop as the shell does and lets the window handle it.
-  void Drop(const std::vector<std::string>& paths) {
-    PostMessageA(window_, WM_DROPFILES,
-                 reinterpret_cast<WPARAM>(kestrova_test::MakeDropHandle(paths)), 0);
-    kestrova_test::DispatchPendingMessages();
-  }
-
-  std::string In(const std::string& name) const { return folder_ + "\\" + name; }
-
   std::string Page(const std::string& path) const {
     std::string page;
     EXPECT_TRUE(ReadFileBytes(path, &page)) << "no page " << path;
@@ -150,16 +118,7 @@ class DropTest : public ::testing::Test {
   }
 
   const Titles& titles() const { return recorder_->titles(); }
-
-  static TemporaryCurrentDirectory* directory_;
-  static HWND window_;
-  std::string folder_;
-  TitleRecorder* recorder_ = nullptr;
-  BoxAnswerer answerer_;
 };
-
-TemporaryCurrentDirectory* DropTest::directory_ = nullptr;
-HWND DropTest::window_ = nullptr;
 
 ULONGLONG LastWrite(const std::string& path) {
   WIN32_FILE_ATTRIBUTE_DATA data;

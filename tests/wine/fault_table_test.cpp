@@ -20,14 +20,11 @@
 namespace {
 
 using kestrova::g_settings;
-using kestrova_test::BoxAnswerer;
 using kestrova_test::FileExists;
 using kestrova_test::FolderNames;
 using kestrova_test::MakeFolder;
 using kestrova_test::ReadFileBytes;
 using kestrova_test::SeenBox;
-using kestrova_test::TemporaryCurrentDirectory;
-using kestrova_test::TitleRecorder;
 using kestrova_test::WriteFileBytes;
 using Names = std::vector<std::string>;
 using Titles = std::vector<std::string>;
@@ -147,32 +144,12 @@ class OnTitles {
   static inline std::vector<std::pair<std::string, void (*)()>> actions_;
 };
 
-class FaultTableTest : public testing::Test {
+class FaultTableTest : public kestrova_test::DropFixture {
  protected:
-  static void SetUpTestSuite() {
-    directory_ = new TemporaryCurrentDirectory;
-    window_ = kestrova_test::CreateTestMainWindow();
-  }
-  static void TearDownTestSuite() {
-    DestroyWindow(window_);
-    kestrova_test::DispatchPendingMessages();
-    delete directory_;
-  }
-
-  void SetUp() override {
-    ASSERT_NE(window_, nullptr);
-    folder_ = directory_->path() + "\\" +
-              testing::UnitTest::GetInstance()->current_test_info()->name();
-    MakeFolder(folder_);
-    g_settings = kestrova::Settings{};
-    recorder_ = new TitleRecorder(window_);
-  }
   void TearDown() override {
-    delete recorder_;
+    DropFixture::TearDown();
     for (const auto& [path, pieces] : sources_) EXPECT_TRUE(HoldsPieces(path, pieces));
   }
-
-  std::string In(const std::string& name) const { return folder_ + "\\" + name; }
 
   // Writes a source and remembers its bytes, to compare when the test ends.
   void WriteSource(const std::string& path, const Pieces& pieces) {
@@ -186,9 +163,7 @@ class FaultTableTest : public testing::Test {
   // Drops the files as the shell does, and expects one outcome per file, in
   // the drop's order.
   void ExpectDrop(const Names& paths, const std::vector<Outcome>& outcomes) {
-    PostMessageA(window_, WM_DROPFILES,
-                 reinterpret_cast<WPARAM>(kestrova_test::MakeDropHandle(paths)), 0);
-    kestrova_test::DispatchPendingMessages();
+    Drop(paths);
 
     Titles titles;
     std::vector<const char*> boxes;
@@ -209,16 +184,8 @@ class FaultTableTest : public testing::Test {
     }
   }
 
-  static TemporaryCurrentDirectory* directory_;
-  static HWND window_;
-  std::string folder_;
-  TitleRecorder* recorder_ = nullptr;
-  BoxAnswerer answerer_;
   std::map<std::string, Pieces> sources_;
 };
-
-TemporaryCurrentDirectory* FaultTableTest::directory_ = nullptr;
-HWND FaultTableTest::window_ = nullptr;
 
 std::string Page(const std::string& title, const std::string& source) {
   return kestrova::ReferenceHeader(title) + kestrova::ReferenceBody(source, true) +

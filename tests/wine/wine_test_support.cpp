@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "app/main_window_win32.h"
+#include "settings/settings.h"
 
 namespace kestrova_test {
 
@@ -148,6 +149,41 @@ HWND CreateTestMainWindow(int show_command) {
   }
   std::vector<HWND> windows = ThreadWindowsOfClass(kestrova::kMainWindowClass);
   return windows.size() == 1 ? windows[0] : nullptr;
+}
+
+// ---------------------------------------------------------------- drops
+
+TemporaryCurrentDirectory* DropFixture::directory_ = nullptr;
+HWND DropFixture::window_ = nullptr;
+
+void DropFixture::SetUpTestSuite() {
+  directory_ = new TemporaryCurrentDirectory;
+  window_ = CreateTestMainWindow();
+}
+
+void DropFixture::TearDownTestSuite() {
+  DestroyWindow(window_);
+  DispatchPendingMessages();
+  delete directory_;
+}
+
+void DropFixture::SetUp() {
+  ASSERT_NE(window_, nullptr);
+  folder_ = directory_->path() + "\\" +
+            testing::UnitTest::GetInstance()->current_test_info()->name();
+  MakeFolder(folder_);
+  kestrova::g_settings = kestrova::Settings{};
+  recorder_ = new TitleRecorder(window_);
+}
+
+void DropFixture::TearDown() {
+  delete recorder_;
+  recorder_ = nullptr;
+}
+
+void DropFixture::Drop(const std::vector<std::string>& paths) {
+  PostMessageA(window_, WM_DROPFILES, reinterpret_cast<WPARAM>(MakeDropHandle(paths)), 0);
+  DispatchPendingMessages();
 }
 
 std::string Page(const std::string& title, const std::string& body) {

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 namespace kestrova_test {
 
 // A fresh folder under the temporary folder, made the current directory
@@ -107,6 +109,29 @@ class BoxAnswerer {
 
  private:
   UINT_PTR timer_;
+};
+
+// Tests of drops onto one main window made for the whole suite, in a
+// temporary current directory. Each test gets a folder of its own named
+// after it, the settings as at start, and a fresh title recorder and box
+// answerer.
+class DropFixture : public testing::Test {
+ protected:
+  static void SetUpTestSuite();
+  static void TearDownTestSuite();
+  void SetUp() override;
+  void TearDown() override;
+
+  // Posts the drop as the shell does and lets the window handle it.
+  void Drop(const std::vector<std::string>& paths);
+  // A path in the test's own folder.
+  std::string In(const std::string& name) const { return folder_ + "\\" + name; }
+
+  static TemporaryCurrentDirectory* directory_;
+  static HWND window_;
+  std::string folder_;
+  TitleRecorder* recorder_ = nullptr;
+  BoxAnswerer answerer_;
 };
 
 // The whole page the program writes for a source named title whose text,
