@@ -100,8 +100,10 @@ class Body {
         position += CopyPlain(position, event);
         if (position != event) return TakeMarked(position++);  // the address is full
         if (links_ && stretch == kLinkIdle && SpellsPrefix(position)) {
-          OpenAddress();
-          position += kPrefixSize;
+          if (!TakeWholeAddress(position)) {
+            OpenAddress();
+            position += kPrefixSize;
+          }
           return true;
         }
         if (!TakeMarked(position++)) return false;
@@ -126,15 +128,96 @@ class Body {
       size_t event = start + static_cast<size_t>(__builtin_ctzll(marks));
       unsigned char byte = block_[event];
       if (!kOnlyEscaped[byte]) break;
-      std::memcpy(cursor, block_ + position, kShortRun);
-      cursor += event - position;
-      const Escape& escape = EscapeOf(byte);
-      std::memcpy(cursor, &escape, sizeof escape);
-      cursor += escape.size;
+      cursor = StoreRunAndEscape(cursor, position, event, byte);
       position = event + 1;
     }
     out_.Advance(static_cast<size_t>(cursor - begin));
     return marks;
+  }
+
+  // Stores the bytes from position to event as they are and the escape of
+  // byte, the one at event, in two fixed-size stores; returns the new
+  // cursor. The run is at most a group long.
+  unsigned char* StoreRunAndEscape(unsigned char* cursor, size_t position, size_t event,
+                                   unsigned char byte) const {
+    std::memcpy(cursor, block_ + position, kShortRun);
+    cursor += event - position;
+    const Escape& escape = EscapeOf(byte);
+    std::memcpy(cursor, &escape, sizeof escape);
+    return cursor + escape.size;
+  }
+
+  // Most addresses end in the scanned chunk, at a space or a line end,
+  // with nothing in them but bytes that stay as they are and bytes that
+  // are only escaped. Such an address at position is written at once,
+  // anchor and all: its tail is escaped once, into the page, and the
+  // anchor copies it from there. Returns false, having written nothing,
+  // for every other address; the byte rules take those one byte at a time.
+  bool TakeWholeAddress(size_t& position) {
+    const size_t tail_begin = position + kPrefixSize;
+    size_t end = 0;
+    if (!FindAddressEnd(tail_begin, end)) return false;
+    const size_t tail_size = end - tail_begin;
+    // Room for all of it, so that nothing is handed to the sink meanwhile
+    // and the escaped tail stays where it was written.
+    const size_t longest = kPrefixSize + 3 * kLongestEscape * tail_size + kAnchorMarkup;
+    if (tail_size > kMaxAddressTail || out_.Room() < longest + PageWriter::kMinRoom) return false;
+
+    out_.Put(kPrefix);
+    const unsigned char* tail = out_.Cursor();
+    PutEscapedRange(tail_begin, end);
+    const size_t escaped_size = static_cast<size_t>(out_.Cursor() - tail);
+    WriteAnchor(tail, escaped_size, out_);
+    position = end;
+    idle_from_ = end;
+    return true;
+  }
+
+  // Where the address whose tail begins at tail_begin ends: false where
+  // that is not in the scanned chunk, or a byte before it is more than an
+  // escape (CR, 0x00, 0x1A). An address ends at a space or an LF; the CR
+  // of a CR LF pair is dropped, so the address ends there too.
+  bool FindAddressEnd(size_t tail_begin, size_t& end) const {
+    const size_t chunk_end = size_ - chunk_ < kChunkSize ? size_ : chunk_ + kChunkSize;
+    for (size_t start = tail_begin - (tail_begin - chunk_) % kGroupSize; start < chunk_end;
+         start += kGroupSize) {
+      uint64_t marks = masks_[(start - chunk_) / kGroupSize].in_address;
+      if (start < tail_begin) marks &= ~uint64_t{0} << (tail_begin - start);
+      for (; marks != 0; marks &= marks - 1) {
+        size_t event = start + static_cast<size_t>(__builtin_ctzll(marks));
+        unsigned char byte = block_[event];
+        if (byte == ' ' || byte == '\n' ||
+            (byte == '\r' && event + 1 < size_ && block_[event + 1] == '\n')) {
+          end = event;
+          return true;
+        }
+        if (!kOnlyEscaped[byte]) return false;
+      }
+    }
+    return false;
+  }
+
+  // Writes the bytes from position to end, escaped, where every marked
+  // byte between them is only escaped; Room() is known to be enough.
+  void PutEscapedRange(size_t position, size_t end) {
+    unsigned char* const begin = out_.Cursor();
+    unsigned char* cursor = begin;
+    while (position < end) {
+      size_t start = position - (position - chunk_) % kGroupSize;
+      size_t group_end = end - start < kGroupSize ? end : start + kGroupSize;
+      uint64_t marks = masks_[(start - chunk_) / kGroupSize].in_address &
+                       (~uint64_t{0} << (position - start));
+      if (group_end - start < kGroupSize) marks &= ~(~uint64_t{0} << (group_end - start));
+      for (; marks != 0; marks &= marks - 1) {
+        size_t event = start + static_cast<size_t>(__builtin_ctzll(marks));
+        cursor = StoreRunAndEscape(cursor, position, event, block_[event]);
+        position = event + 1;
+      }
+      std::memcpy(cursor, block_ + position, kShortRun);
+      cursor += group_end - position;
+      position = group_end;
+    }
+    out_.Advance(static_cast<size_t>(cursor - begin));
   }
 
   bool SpellsPrefix(size_t position) const {
@@ -243,6 +326,37 @@ void WriteFooter(PageWriter& out) {
   out.Put("\r\n</FONT>\r\n</PRE>\r\n</BODY>\r\n</HTML>");
 }
 
+// Body::Take compiled once more for each wider path the scanner has, so
+// that its fixed-size copies use that path's registers too (flatten
+// inlines the body's own functions here).
+using TakeFunction = bool (*)(Body&, const unsigned char*, size_t);
+
+bool TakePlain(Body& body, const unsigned char* data, size_t size) {
+  return body.Take(data, size);
+}
+
+#if defined(__SSE2__) && (defined(__GNUC__) || defined(__clang__)) && !defined(_WIN32)
+__attribute__((target("avx2"), flatten)) bool TakeAvx2(Body& body, const unsigned char* data,
+                                                        size_t size) {
+  return body.Take(data, size);
+}
+
+__attribute__((target("avx512bw"), flatten)) bool TakeAvx512(Body& body,
+                                                              const unsigned char* data,
+                                                              size_t size) {
+  return body.Take(data, size);
+}
+#endif
+
+TakeFunction TakeFor(ScanPath path) {
+#if defined(__SSE2__) && (defined(__GNUC__) || defined(__clang__)) && !defined(_WIN32)
+  if (path == ScanPath::kAvx512) return TakeAvx512;
+  if (path == ScanPath::kAvx2) return TakeAvx2;
+#endif
+  (void)path;
+  return TakePlain;
+}
+
 }  // namespace
 
 DocumentStatus WriteHtmlDocument(ByteSource& source, ByteSink& sink,
@@ -251,12 +365,13 @@ DocumentStatus WriteHtmlDocument(ByteSource& source, ByteSink& sink,
   WriteHeader(out, options);
 
   Body body(out, options.links);
+  const TakeFunction take = TakeFor(ActiveScanPath());
   KeptBuffer<kReadBlockSize + kShortRun> block;
   bool read_failed = false;
   for (;;) {
     ReadResult read = source.Read(block.data(), kReadBlockSize);
     if (read.failed) read_failed = true;
-    if (read.size == 0 || !body.Take(block.data(), read.size)) break;
+    if (read.size == 0 || !take(body, block.data(), read.size)) break;
     if (out.Failed()) break;  // nothing more can reach the page
   }
   body.Finish();

@@ -6,29 +6,27 @@
 namespace kestrova {
 namespace {
 
-// Most addresses are short: their tail is copied in one store of
-// kMinRoom bytes, which both the page buffer and the tail's buffer have.
-void PutTail(const AddressTail& tail, PageWriter& out) {
-  if (tail.escaped_size() > PageWriter::kMinRoom) {
-    out.Put(tail.escaped(), tail.escaped_size());
-    return;
-  }
-  std::memcpy(out.Cursor(), tail.escaped(), PageWriter::kMinRoom);
-  out.Advance(tail.escaped_size());
-}
+constexpr char kAnchorOpen[] = "<A HREF=\"http:/";
+constexpr char kAnchorMiddle[] = "\">http:/";
+constexpr char kAnchorClose[] = "</A>";
+static_assert(kAnchorMarkup == sizeof kAnchorOpen + sizeof kAnchorMiddle + sizeof kAnchorClose - 3,
+              "kAnchorMarkup counts the anchor's own bytes");
 
-void WriteAnchor(const AddressTail& tail, PageWriter& out) {
-  // The address is escaped like body text, so that no byte of it can end
-  // the attribute or open an element; a browser decodes it back.
-  out.Put("<A HREF=\"http:/");
-  PutTail(tail, out);
-  out.Put("\">http:/");
-  PutTail(tail, out);
-  out.Put("</A>");
+// Most addresses are short: their tail is copied in one fixed-size copy
+// of kMinRoom bytes, which the page buffer and the tail's buffer have
+// room for. It goes through a buffer of its own, since the tail may be
+// in the page buffer just before the cursor.
+void PutTail(const unsigned char* tail, size_t size, PageWriter& out) {
+  if (size > PageWriter::kMinRoom) return out.Put(tail, size);
+  unsigned char piece[PageWriter::kMinRoom];
+  std::memcpy(piece, tail, sizeof piece);
+  std::memcpy(out.Cursor(), piece, sizeof piece);
+  out.Advance(size);
 }
 
 void CloseAddress(LinkDetector& detector, PageWriter& out) {
-  WriteAnchor(detector.address_tail, out);
+  const AddressTail& tail = detector.address_tail;
+  WriteAnchor(tail.escaped(), tail.escaped_size(), out);
   detector.address_tail.clear();
   detector.state = kLinkIdle;
 }
@@ -44,6 +42,16 @@ int MatchPrefix(int state, unsigned char byte) {
 }
 
 }  // namespace
+
+void WriteAnchor(const unsigned char* escaped_tail, size_t size, PageWriter& out) {
+  // The address is escaped like body text, so that no byte of it can end
+  // the attribute or open an element; a browser decodes it back.
+  out.Put(kAnchorOpen);
+  PutTail(escaped_tail, size, out);
+  out.Put(kAnchorMiddle);
+  PutTail(escaped_tail, size, out);
+  out.Put(kAnchorClose);
+}
 
 void AddressTail::AppendRun(const unsigned char* data, size_t size) {
   std::memcpy(escaped_.data() + escaped_size_, data, kLongestRun);

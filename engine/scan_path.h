@@ -17,6 +17,7 @@ namespace kestrova {
 
 enum class ScanPath {
   kAuto,   // the widest the processor offers; what every program uses
+  kAvx512, // 64 bytes at a time
   kAvx2,   // 32 bytes at a time
   kSse2,   // 16 bytes at a time
   kBytes,  // one byte at a time, through a table

@@ -9,11 +9,11 @@
 #include <immintrin.h>
 #endif
 
-// AVX2 is chosen at run time, so the program still runs on processors
-// without it. Not on 32-bit Windows: its compilers do not align the stack
-// for 32-byte spills.
+// AVX2 and AVX-512 are chosen at run time, so the program still runs on
+// processors without them. Not on 32-bit Windows: its compilers do not
+// align the stack for 32-byte spills.
 #if defined(__SSE2__) && (defined(__GNUC__) || defined(__clang__)) && !defined(_WIN32)
-#define KESTROVA_SCAN_AVX2 1
+#define KESTROVA_SCAN_WIDE 1
 #endif
 
 namespace kestrova {
@@ -78,56 +78,131 @@ struct Bytes {
   static constexpr size_t kWidth = 1;
 };
 
-// Match(p, c, ignored): bit i set where p[i], with the bits of ignored
-// set, equals c; for kWidth bytes. Only bit masks leave these functions.
+// The vector paths. Each answers, for the kWidth bytes at p, one bit per
+// byte: Special (< > & " 0x1A), Byte (equal to c), Ends (space or 0x00)
+// and Starts (the "h" of "http:/", with the next five bytes read too).
+// Compares are combined before they become bits, the costly step below
+// AVX-512; pairs that differ in one bit take one compare once that bit is
+// set: < > (0x3C 0x3E), " & (0x22 0x26), 0x00 and space (0x00 0x20).
+// Vectors stay inside each path's functions, which carry its target.
 #if defined(__SSE2__)
 struct Sse2 {
   static constexpr size_t kWidth = 16;
-  static uint64_t Match(const unsigned char* p, unsigned char c, unsigned char ignored = 0) {
-    __m128i bytes = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)),
-                                 _mm_set1_epi8(static_cast<char>(ignored)));
-    return static_cast<uint32_t>(
-        _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(static_cast<char>(c)))));
+  static uint64_t Special(const unsigned char* p) {
+    __m128i bytes = Load(p);
+    return Bits(_mm_or_si128(_mm_or_si128(Near(bytes, '>', 0x02), Near(bytes, '&', 0x04)),
+                             Eq(bytes, kCtrlZ)));
+  }
+  static uint64_t Byte(const unsigned char* p, unsigned char c) { return Bits(Eq(Load(p), c)); }
+  static uint64_t Ends(const unsigned char* p) { return Bits(Near(Load(p), ' ', 0x20)); }
+  static uint64_t Starts(const unsigned char* p) {
+    __m128i marks = Eq(Load(p), 'h');
+    for (size_t k = 1; k < kPrefixSize; ++k) {
+      marks = _mm_and_si128(marks, Eq(Load(p + k), static_cast<unsigned char>(kPrefix[k])));
+    }
+    return Bits(marks);
+  }
+
+ private:
+  static __m128i Load(const unsigned char* p) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  }
+  static __m128i Eq(__m128i bytes, unsigned char c) {
+    return _mm_cmpeq_epi8(bytes, _mm_set1_epi8(static_cast<char>(c)));
+  }
+  static __m128i Near(__m128i bytes, unsigned char c, unsigned char ignored) {
+    return Eq(_mm_or_si128(bytes, _mm_set1_epi8(static_cast<char>(ignored))), c);
+  }
+  static uint64_t Bits(__m128i marks) {
+    return static_cast<uint32_t>(_mm_movemask_epi8(marks));
   }
 };
 #endif
 
-#if defined(KESTROVA_SCAN_AVX2)
+#if defined(KESTROVA_SCAN_WIDE)
+#define KESTROVA_AVX2 __attribute__((target("avx2"))) static
 struct Avx2 {
   static constexpr size_t kWidth = 32;
-  __attribute__((target("avx2"))) static uint64_t Match(const unsigned char* p,
-                                                         unsigned char c,
-                                                         unsigned char ignored = 0) {
-    __m256i bytes = _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)),
-                                    _mm256_set1_epi8(static_cast<char>(ignored)));
-    return static_cast<uint32_t>(_mm256_movemask_epi8(
-        _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(static_cast<char>(c)))));
+  KESTROVA_AVX2 uint64_t Special(const unsigned char* p) {
+    __m256i bytes = Load(p);
+    return Bits(_mm256_or_si256(_mm256_or_si256(Near(bytes, '>', 0x02), Near(bytes, '&', 0x04)),
+                                Eq(bytes, kCtrlZ)));
+  }
+  KESTROVA_AVX2 uint64_t Byte(const unsigned char* p, unsigned char c) {
+    return Bits(Eq(Load(p), c));
+  }
+  KESTROVA_AVX2 uint64_t Ends(const unsigned char* p) { return Bits(Near(Load(p), ' ', 0x20)); }
+  KESTROVA_AVX2 uint64_t Starts(const unsigned char* p) {
+    __m256i marks = Eq(Load(p), 'h');
+    for (size_t k = 1; k < kPrefixSize; ++k) {
+      marks = _mm256_and_si256(marks, Eq(Load(p + k), static_cast<unsigned char>(kPrefix[k])));
+    }
+    return Bits(marks);
+  }
+
+ private:
+  KESTROVA_AVX2 __m256i Load(const unsigned char* p) {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+  }
+  KESTROVA_AVX2 __m256i Eq(__m256i bytes, unsigned char c) {
+    return _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(static_cast<char>(c)));
+  }
+  KESTROVA_AVX2 __m256i Near(__m256i bytes, unsigned char c, unsigned char ignored) {
+    return Eq(_mm256_or_si256(bytes, _mm256_set1_epi8(static_cast<char>(ignored))), c);
+  }
+  KESTROVA_AVX2 uint64_t Bits(__m256i marks) {
+    return static_cast<uint32_t>(_mm256_movemask_epi8(marks));
   }
 };
+#undef KESTROVA_AVX2
+
+// AVX-512 compares yield bit masks directly: a group is one vector.
+#define KESTROVA_AVX512 __attribute__((target("avx512bw"))) static
+struct Avx512 {
+  static constexpr size_t kWidth = 64;
+  KESTROVA_AVX512 uint64_t Special(const unsigned char* p) {
+    __m512i bytes = Load(p);
+    return Near(bytes, '>', 0x02) | Near(bytes, '&', 0x04) | Eq(bytes, kCtrlZ);
+  }
+  KESTROVA_AVX512 uint64_t Byte(const unsigned char* p, unsigned char c) {
+    return Eq(Load(p), c);
+  }
+  KESTROVA_AVX512 uint64_t Ends(const unsigned char* p) { return Near(Load(p), ' ', 0x20); }
+  KESTROVA_AVX512 uint64_t Starts(const unsigned char* p) {
+    uint64_t marks = Eq(Load(p), 'h');
+    for (size_t k = 1; k < kPrefixSize; ++k) {
+      marks &= Eq(Load(p + k), static_cast<unsigned char>(kPrefix[k]));
+    }
+    return marks;
+  }
+
+ private:
+  KESTROVA_AVX512 __m512i Load(const unsigned char* p) { return _mm512_loadu_si512(p); }
+  KESTROVA_AVX512 uint64_t Eq(__m512i bytes, unsigned char c) {
+    return _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8(static_cast<char>(c)));
+  }
+  KESTROVA_AVX512 uint64_t Near(__m512i bytes, unsigned char c, unsigned char ignored) {
+    return Eq(_mm512_or_si512(bytes, _mm512_set1_epi8(static_cast<char>(ignored))), c);
+  }
+};
+#undef KESTROVA_AVX512
 #endif
 
 // A whole group through vectors; reads kVectorView bytes from p, since
-// "http:/" is matched whole, with shifted compares.
+// "http:/" is matched whole, with shifted loads.
 constexpr size_t kVectorView = kGroupSize + kPrefixSize - 1;
 
-template <typename Vector, bool kLinks>
+template <typename V, bool kLinks>
 Planes VectorPlanes(const unsigned char* p) {
   Planes planes{};
-  for (size_t i = 0; i < kGroupSize; i += Vector::kWidth) {
+  for (size_t i = 0; i < kGroupSize; i += V::kWidth) {
     const unsigned char* q = p + i;
-    // Pairs that differ in one bit are found with one compare: < > (0x3C
-    // 0x3E), " & (0x22 0x26), 0x00 and space (0x00 0x20).
-    planes.special |= (Vector::Match(q, '>', 0x02) | Vector::Match(q, '&', 0x04) |
-                       Vector::Match(q, kCtrlZ)) << i;
-    planes.cr |= Vector::Match(q, '\r') << i;
-    planes.lf |= Vector::Match(q, '\n') << i;
+    planes.special |= V::Special(q) << i;
+    planes.cr |= V::Byte(q, '\r') << i;
+    planes.lf |= V::Byte(q, '\n') << i;
     if constexpr (kLinks) {
-      planes.ends |= Vector::Match(q, ' ', 0x20) << i;
-      if (uint64_t h = Vector::Match(q, 'h')) {
-        planes.starts |= (h & Vector::Match(q + 1, 't') & Vector::Match(q + 2, 't') &
-                          Vector::Match(q + 3, 'p') & Vector::Match(q + 4, ':') &
-                          Vector::Match(q + 5, '/')) << i;
-      }
+      planes.ends |= V::Ends(q) << i;
+      planes.starts |= V::Starts(q) << i;
     }
   }
   return planes;
@@ -190,12 +265,18 @@ __attribute__((flatten)) void ScanGroupsSse2(const unsigned char* block,
 }
 #endif
 
-#if defined(KESTROVA_SCAN_AVX2)
+#if defined(KESTROVA_SCAN_WIDE)
 // flatten inlines the shared templates here, where AVX2 may be used.
 __attribute__((target("avx2"), flatten)) void ScanGroupsAvx2(
     const unsigned char* block, size_t block_size, size_t offset, size_t groups,
     bool links, EventMasks* masks) {
   ScanGroupsOn<Avx2>(block, block_size, offset, groups, links, masks);
+}
+
+__attribute__((target("avx512bw"), flatten)) void ScanGroupsAvx512(
+    const unsigned char* block, size_t block_size, size_t offset, size_t groups,
+    bool links, EventMasks* masks) {
+  ScanGroupsOn<Avx512>(block, block_size, offset, groups, links, masks);
 }
 #endif
 
@@ -203,8 +284,14 @@ __attribute__((target("avx2"), flatten)) void ScanGroupsAvx2(
 // none.
 ScanFunction FunctionOf(ScanPath path) {
   switch (path) {
+    case ScanPath::kAvx512:
+#if defined(KESTROVA_SCAN_WIDE)
+      __builtin_cpu_init();
+      if (__builtin_cpu_supports("avx512bw")) return ScanGroupsAvx512;
+#endif
+      return nullptr;
     case ScanPath::kAvx2:
-#if defined(KESTROVA_SCAN_AVX2)
+#if defined(KESTROVA_SCAN_WIDE)
       __builtin_cpu_init();
       if (__builtin_cpu_supports("avx2")) return ScanGroupsAvx2;
 #endif
@@ -218,17 +305,24 @@ ScanFunction FunctionOf(ScanPath path) {
     case ScanPath::kBytes:
       return ScanGroupsBytes;
     case ScanPath::kAuto:
-      for (ScanPath widest : {ScanPath::kAvx2, ScanPath::kSse2}) {
-        if (ScanFunction function = FunctionOf(widest)) return function;
-      }
-      return ScanGroupsBytes;
+      return FunctionOf(WidestScanPath());
   }
   return nullptr;
 }
 
-ScanFunction active_scan = FunctionOf(ScanPath::kAuto);
+ScanPath active_path = WidestScanPath();
+ScanFunction active_scan = FunctionOf(active_path);
 
 }  // namespace
+
+ScanPath WidestScanPath() {
+  for (ScanPath path : {ScanPath::kAvx512, ScanPath::kAvx2, ScanPath::kSse2}) {
+    if (FunctionOf(path) != nullptr) return path;
+  }
+  return ScanPath::kBytes;
+}
+
+ScanPath ActiveScanPath() { return active_path; }
 
 void ScanGroups(const unsigned char* block, size_t block_size, size_t offset,
                 size_t groups, bool links, EventMasks* masks) {
@@ -238,6 +332,7 @@ void ScanGroups(const unsigned char* block, size_t block_size, size_t offset,
 bool ForceScanPath(ScanPath path) {
   ScanFunction function = FunctionOf(path);
   if (function == nullptr) return false;
+  active_path = path == ScanPath::kAuto ? WidestScanPath() : path;
   active_scan = function;
   return true;
 }

@@ -5,12 +5,15 @@
 //   - EventMasks: which bytes of a group of 64 need a look, for each kind
 //     of stretch the document writer may be in;
 //   - ScanGroups: the masks of consecutive groups of a block, by the
-//     widest path the processor offers (scan_path.h lets tests choose).
+//     widest path the processor offers (scan_path.h lets tests choose);
+//   - ActiveScanPath, WidestScanPath: which path that is.
 #ifndef KESTROVA_ENGINE_SCANNER_H_
 #define KESTROVA_ENGINE_SCANNER_H_
 
 #include <cstddef>
 #include <cstdint>
+
+#include "engine/scan_path.h"
 
 namespace kestrova {
 
@@ -41,6 +44,11 @@ struct EventMasks {
 // time, whatever is on the other side.
 void ScanGroups(const unsigned char* block, size_t block_size, size_t offset,
                 size_t groups, bool links, EventMasks* masks);
+
+// The path ScanGroups takes (never kAuto), so that the document writer
+// can take the same; and the widest this build and processor can run.
+ScanPath ActiveScanPath();
+ScanPath WidestScanPath();
 
 }  // namespace kestrova
 

@@ -13,6 +13,7 @@ namespace kestrova {
 const char* ScanPathName(ScanPath path) {
   switch (path) {
     case ScanPath::kAuto: return "Auto";
+    case ScanPath::kAvx512: return "Avx512";
     case ScanPath::kAvx2: return "Avx2";
     case ScanPath::kSse2: return "Sse2";
     case ScanPath::kBytes: return "Bytes";
@@ -254,7 +255,7 @@ TEST_P(ScanPathTest, PiecesAgreeWithByteModelAtEveryOffsetOfAnEdge) {
   const std::string pieces[] = {
       "&", "<>", "\"", "\r", "\n", "\r\n", "\r\r\n", std::string(1, '\0'), "\x1a",
       "http:/a b", "http://a\r\nb", "h\rttp:/a b", "ht\rtp:/a b", "http:/a&b",
-      "http:/", "h"};
+      "http:/", "h", "http:/" + std::string(70, 'a') + "&<>\"\r\n"};
   struct Edge {
     size_t block;
     size_t at;
@@ -295,7 +296,8 @@ TEST_P(ScanPathTest, AgreesWithByteModelForAnyBlockSize) {
 
 INSTANTIATE_TEST_SUITE_P(
     Paths, ScanPathTest,
-    testing::Values(ScanPath::kAuto, ScanPath::kAvx2, ScanPath::kSse2, ScanPath::kBytes),
+    testing::Values(ScanPath::kAuto, ScanPath::kAvx512, ScanPath::kAvx2, ScanPath::kSse2,
+                    ScanPath::kBytes),
     [](const testing::TestParamInfo<ScanPath>& path) { return ScanPathName(path.param); });
 
 TEST(Document, LongAddressAgreesWithByteModelAcrossBlocks) {

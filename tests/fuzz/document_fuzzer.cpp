@@ -113,7 +113,7 @@ class CountingSink : public ByteSink {
 
 std::vector<ScanPath> RunnablePaths() {
   std::vector<ScanPath> paths;
-  for (ScanPath path : {ScanPath::kAvx2, ScanPath::kSse2, ScanPath::kBytes}) {
+  for (ScanPath path : {ScanPath::kAvx512, ScanPath::kAvx2, ScanPath::kSse2, ScanPath::kBytes}) {
     if (ForceScanPath(path)) paths.push_back(path);
   }
   return paths;
