@@ -140,7 +140,12 @@ class Body {
   // cursor. The run is at most a group long.
   unsigned char* StoreRunAndEscape(unsigned char* cursor, size_t position, size_t event,
                                    unsigned char byte) const {
-    std::memcpy(cursor, block_ + position, kShortRun);
+    // Most runs between escapes are short: one store of half a group
+    // takes them, and a second half only the longer ones.
+    std::memcpy(cursor, block_ + position, kShortRun / 2);
+    if (event - position > kShortRun / 2) {
+      std::memcpy(cursor + kShortRun / 2, block_ + position + kShortRun / 2, kShortRun / 2);
+    }
     cursor += event - position;
     const Escape& escape = EscapeOf(byte);
     std::memcpy(cursor, &escape, sizeof escape);
