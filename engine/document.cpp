@@ -90,11 +90,14 @@ class Body {
   bool TakeStretch(size_t& position, size_t end) {
     const int stretch = Stretch();
     while (position < end) {
+      if (stretch == kLinkIdle) {
+        position = TakeEscapedGroups<false>(position, end);
+        if (position == end) break;
+      }
       size_t group = (position - chunk_) / kGroupSize;
       size_t start = chunk_ + group * kGroupSize;
       size_t group_end = end - start < kGroupSize ? end : start + kGroupSize;
       uint64_t marks = MarksOf(masks_[group]) & (~uint64_t{0} << (position - start));
-      if (marks != 0 && stretch != kLinkInAddress) marks = TakeEscapes(position, start, marks);
       for (; marks != 0; marks &= marks - 1) {
         size_t event = start + static_cast<size_t>(__builtin_ctzll(marks));
         position += CopyPlain(position, event);
@@ -115,38 +118,59 @@ class Body {
     return true;
   }
 
-  // Outside an address, in text full of quotes, most marks are bytes whose
-  // whole effect is their escape. While they are, the group is written with
-  // fixed-size stores and nothing else, the room for all of the group at
-  // its longest made sure of once. Returns the marks left, from the first
-  // byte that is more than an escape.
-  uint64_t TakeEscapes(size_t& position, size_t start, uint64_t marks) {
-    if (out_.Room() < kGroupRoom) return marks;
+  // Most marks are bytes whose whole effect is their escape. While they
+  // are, group after group is written with fixed-size stores and nothing
+  // else, as long as the page buffer has room for a group at its longest.
+  // The marks are those of the text, or those in an address for a tail
+  // (where the byte at end, which ends it, is marked too). Returns where it
+  // stopped: end, or the start of the run before the first mark that is
+  // more than an escape.
+  template <bool kTail>
+  size_t TakeEscapedGroups(size_t position, size_t end) {
+    if (out_.Room() < kGroupRoom) return position;
+    // Members are copied: stores through the cursor could change them.
+    const unsigned char* const block = block_;
+    const size_t chunk = chunk_;
+    const uint64_t starts_wanted = links_ && !kTail ? ~uint64_t{0} : 0;
     unsigned char* const begin = out_.Cursor();
+    unsigned char* const last = begin + (out_.Room() - kGroupRoom);
     unsigned char* cursor = begin;
-    for (; marks != 0; marks &= marks - 1) {
-      size_t event = start + static_cast<size_t>(__builtin_ctzll(marks));
-      unsigned char byte = block_[event];
-      if (!kOnlyEscaped[byte]) break;
-      cursor = StoreRunAndEscape(cursor, position, event, byte);
-      position = event + 1;
+    while (position < end && cursor <= last) {
+      size_t start = position - (position - chunk) % kGroupSize;
+      size_t group_end = end - start < kGroupSize ? end : start + kGroupSize;
+      const EventMasks& masks = masks_[(start - chunk) / kGroupSize];
+      uint64_t marks = (kTail ? masks.in_address : masks.text) |
+                       (masks.address_starts & starts_wanted);
+      marks &= ~uint64_t{0} << (position - start);
+      if (kTail && group_end - start < kGroupSize) marks &= ~(~uint64_t{0} << (group_end - start));
+      for (; marks != 0; marks &= marks - 1) {
+        size_t event = start + static_cast<size_t>(__builtin_ctzll(marks));
+        unsigned char byte = block[event];
+        if (!kOnlyEscaped[byte]) {
+          out_.Advance(static_cast<size_t>(cursor - begin));
+          return position;
+        }
+        cursor = StoreRunAndEscape(cursor, block + position, event - position, byte);
+        position = event + 1;
+      }
+      std::memcpy(cursor, block + position, kShortRun);
+      cursor += group_end - position;
+      position = group_end;
     }
     out_.Advance(static_cast<size_t>(cursor - begin));
-    return marks;
+    return position;
   }
 
-  // Stores the bytes from position to event as they are and the escape of
-  // byte, the one at event, in two fixed-size stores; returns the new
-  // cursor. The run is at most a group long.
-  unsigned char* StoreRunAndEscape(unsigned char* cursor, size_t position, size_t event,
-                                   unsigned char byte) const {
+  // Stores the size bytes at run as they are and the escape of byte, in
+  // two fixed-size stores; returns the new cursor. size is at most a
+  // group.
+  static unsigned char* StoreRunAndEscape(unsigned char* cursor, const unsigned char* run,
+                                          size_t size, unsigned char byte) {
     // Most runs between escapes are short: one store of half a group
     // takes them, and a second half only the longer ones.
-    std::memcpy(cursor, block_ + position, kShortRun / 2);
-    if (event - position > kShortRun / 2) {
-      std::memcpy(cursor + kShortRun / 2, block_ + position + kShortRun / 2, kShortRun / 2);
-    }
-    cursor += event - position;
+    std::memcpy(cursor, run, kShortRun / 2);
+    if (size > kShortRun / 2) std::memcpy(cursor + kShortRun / 2, run + kShortRun / 2, kShortRun / 2);
+    cursor += size;
     const Escape& escape = EscapeOf(byte);
     std::memcpy(cursor, &escape, sizeof escape);
     return cursor + escape.size;
@@ -166,11 +190,13 @@ class Body {
     // Room for all of it, so that nothing is handed to the sink meanwhile
     // and the escaped tail stays where it was written.
     const size_t longest = kPrefixSize + 3 * kLongestEscape * tail_size + kAnchorMarkup;
-    if (tail_size > kMaxAddressTail || out_.Room() < longest + PageWriter::kMinRoom) return false;
+    if (tail_size > kMaxAddressTail || out_.Room() < longest + kGroupRoom) return false;
 
     out_.Put(kPrefix);
     const unsigned char* tail = out_.Cursor();
-    PutEscapedRange(tail_begin, end);
+    // Every mark in the tail is an escape, and the room is there: all of
+    // it is taken.
+    TakeEscapedGroups<true>(tail_begin, end);
     const size_t escaped_size = static_cast<size_t>(out_.Cursor() - tail);
     WriteAnchor(tail, escaped_size, out_);
     position = end;
@@ -200,29 +226,6 @@ class Body {
       }
     }
     return false;
-  }
-
-  // Writes the bytes from position to end, escaped, where every marked
-  // byte between them is only escaped; Room() is known to be enough.
-  void PutEscapedRange(size_t position, size_t end) {
-    unsigned char* const begin = out_.Cursor();
-    unsigned char* cursor = begin;
-    while (position < end) {
-      size_t start = position - (position - chunk_) % kGroupSize;
-      size_t group_end = end - start < kGroupSize ? end : start + kGroupSize;
-      uint64_t marks = masks_[(start - chunk_) / kGroupSize].in_address &
-                       (~uint64_t{0} << (position - start));
-      if (group_end - start < kGroupSize) marks &= ~(~uint64_t{0} << (group_end - start));
-      for (; marks != 0; marks &= marks - 1) {
-        size_t event = start + static_cast<size_t>(__builtin_ctzll(marks));
-        cursor = StoreRunAndEscape(cursor, position, event, block_[event]);
-        position = event + 1;
-      }
-      std::memcpy(cursor, block_ + position, kShortRun);
-      cursor += group_end - position;
-      position = group_end;
-    }
-    out_.Advance(static_cast<size_t>(cursor - begin));
   }
 
   bool SpellsPrefix(size_t position) const {
