@@ -169,7 +169,9 @@ class Body {
     // Most runs between escapes are short: one store of half a group
     // takes them, and a second half only the longer ones.
     std::memcpy(cursor, run, kShortRun / 2);
-    if (size > kShortRun / 2) std::memcpy(cursor + kShortRun / 2, run + kShortRun / 2, kShortRun / 2);
+    if (size > kShortRun / 2) {
+      std::memcpy(cursor + kShortRun / 2, run + kShortRun / 2, kShortRun / 2);
+    }
     cursor += size;
     const Escape& escape = EscapeOf(byte);
     std::memcpy(cursor, &escape, sizeof escape);
@@ -334,21 +336,16 @@ void WriteFooter(PageWriter& out) {
   out.Put("\r\n</FONT>\r\n</PRE>\r\n</BODY>\r\n</HTML>");
 }
 
-// Body::Take compiled once more for each wider path the scanner has, so
-// that its fixed-size copies use that path's registers too (flatten
-// inlines the body's own functions here).
+// Body::Take compiled once more for AVX-512, where the scanner takes that
+// path, so that the fixed-size copies of runs are single stores too
+// (flatten inlines the body's own functions here).
 using TakeFunction = bool (*)(Body&, const unsigned char*, size_t);
 
 bool TakePlain(Body& body, const unsigned char* data, size_t size) {
   return body.Take(data, size);
 }
 
-#if defined(__SSE2__) && (defined(__GNUC__) || defined(__clang__)) && !defined(_WIN32)
-__attribute__((target("avx2"), flatten)) bool TakeAvx2(Body& body, const unsigned char* data,
-                                                        size_t size) {
-  return body.Take(data, size);
-}
-
+#if defined(KESTROVA_SCAN_WIDE)
 __attribute__((target("avx512bw"), flatten)) bool TakeAvx512(Body& body,
                                                               const unsigned char* data,
                                                               size_t size) {
@@ -357,9 +354,8 @@ __attribute__((target("avx512bw"), flatten)) bool TakeAvx512(Body& body,
 #endif
 
 TakeFunction TakeFor(ScanPath path) {
-#if defined(__SSE2__) && (defined(__GNUC__) || defined(__clang__)) && !defined(_WIN32)
+#if defined(KESTROVA_SCAN_WIDE)
   if (path == ScanPath::kAvx512) return TakeAvx512;
-  if (path == ScanPath::kAvx2) return TakeAvx2;
 #endif
   (void)path;
   return TakePlain;

@@ -9,13 +9,6 @@
 #include <immintrin.h>
 #endif
 
-// AVX2 and AVX-512 are chosen at run time, so the program still runs on
-// processors without them. Not on 32-bit Windows: its compilers do not
-// align the stack for 32-byte spills.
-#if defined(__SSE2__) && (defined(__GNUC__) || defined(__clang__)) && !defined(_WIN32)
-#define KESTROVA_SCAN_WIDE 1
-#endif
-
 namespace kestrova {
 namespace {
 
