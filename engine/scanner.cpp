@@ -15,10 +15,10 @@ namespace {
 // What a group's bytes are, one bit per byte; ScanGroups combines them
 // into the event masks.
 struct Planes {
-  uint64_t special;  // < > & " 0x1A
-  uint64_t cr;
-  uint64_t lf;
-  uint64_t ends;     // space and 0x00
+  uint64_t special;     // < > & " 0x1A
+  uint64_t line_ends;   // CR and LF
+  uint64_t lone;        // a CR that no LF follows, an LF that no CR precedes
+  uint64_t ends;        // space and 0x00
   uint64_t starts;   // "h" of "http:/", or an "h" too near the end to tell
 };
 
@@ -46,9 +46,10 @@ constexpr std::array<unsigned char, 256> kClasses = [] {
   return classes;
 }();
 
-// One byte at a time: the fallback, and the block's last group on every
-// path. available counts the bytes from p to the block's end.
-Planes BytePlanes(const unsigned char* p, size_t available) {
+// One byte at a time: the fallback, and the block's first and last group
+// on every path. available counts the bytes from p to the block's end;
+// cr_before tells whether the byte before p, in the block, is a CR.
+Planes BytePlanes(const unsigned char* p, size_t available, bool cr_before) {
   Planes planes{};
   size_t size = available < kGroupSize ? available : kGroupSize;
   for (size_t i = 0; i < size; ++i) {
@@ -56,8 +57,9 @@ Planes BytePlanes(const unsigned char* p, size_t available) {
     if (byte_class == 0) continue;
     uint64_t bit = uint64_t{1} << i;
     if (byte_class & kSpecial) planes.special |= bit;
-    if (byte_class & kCr) planes.cr |= bit;
-    if (byte_class & kLf) planes.lf |= bit;
+    if (byte_class & (kCr | kLf)) planes.line_ends |= bit;
+    if ((byte_class & kCr) && !(i + 1 < available && p[i + 1] == '\n')) planes.lone |= bit;
+    if ((byte_class & kLf) && !(i > 0 ? p[i - 1] == '\r' : cr_before)) planes.lone |= bit;
     if (byte_class & kEnd) planes.ends |= bit;
     if ((byte_class & kH) && (available - i < kPrefixSize ||
                               std::memcmp(p + i, kPrefix, kPrefixSize) == 0)) {
@@ -72,8 +74,10 @@ struct Bytes {
 };
 
 // The vector paths. Each answers, for the kWidth bytes at p, one bit per
-// byte: Special (< > & " 0x1A), Byte (equal to c), Ends (space or 0x00)
-// and Starts (the "h" of "http:/", with the next five bytes read too).
+// byte: Special (< > & " 0x1A), LineEnds (CR, LF), Lone (a CR that no LF
+// follows, an LF that no CR precedes, with the bytes before and after
+// read too), Ends (space or 0x00) and Starts (the "h" of "http:/", with
+// the next five bytes read too).
 // Compares are combined before they become bits, the costly step below
 // AVX-512; pairs that differ in one bit take one compare once that bit is
 // set: < > (0x3C 0x3E), " & (0x22 0x26), 0x00 and space (0x00 0x20).
@@ -86,7 +90,15 @@ struct Sse2 {
     return Bits(_mm_or_si128(_mm_or_si128(Near(bytes, '>', 0x02), Near(bytes, '&', 0x04)),
                              Eq(bytes, kCtrlZ)));
   }
-  static uint64_t Byte(const unsigned char* p, unsigned char c) { return Bits(Eq(Load(p), c)); }
+  static uint64_t LineEnds(const unsigned char* p) {
+    __m128i bytes = Load(p);
+    return Bits(_mm_or_si128(Eq(bytes, '\r'), Eq(bytes, '\n')));
+  }
+  static uint64_t Lone(const unsigned char* p) {
+    __m128i bytes = Load(p);
+    return Bits(_mm_or_si128(_mm_andnot_si128(Eq(Load(p + 1), '\n'), Eq(bytes, '\r')),
+                             _mm_andnot_si128(Eq(Load(p - 1), '\r'), Eq(bytes, '\n'))));
+  }
   static uint64_t Ends(const unsigned char* p) { return Bits(Near(Load(p), ' ', 0x20)); }
   static uint64_t Starts(const unsigned char* p) {
     __m128i marks = Eq(Load(p), 'h');
@@ -121,8 +133,15 @@ struct Avx2 {
     return Bits(_mm256_or_si256(_mm256_or_si256(Near(bytes, '>', 0x02), Near(bytes, '&', 0x04)),
                                 Eq(bytes, kCtrlZ)));
   }
-  KESTROVA_AVX2 uint64_t Byte(const unsigned char* p, unsigned char c) {
-    return Bits(Eq(Load(p), c));
+  KESTROVA_AVX2 uint64_t LineEnds(const unsigned char* p) {
+    __m256i bytes = Load(p);
+    return Bits(_mm256_or_si256(Eq(bytes, '\r'), Eq(bytes, '\n')));
+  }
+  KESTROVA_AVX2 uint64_t Lone(const unsigned char* p) {
+    __m256i bytes = Load(p);
+    return Bits(
+        _mm256_or_si256(_mm256_andnot_si256(Eq(Load(p + 1), '\n'), Eq(bytes, '\r')),
+                        _mm256_andnot_si256(Eq(Load(p - 1), '\r'), Eq(bytes, '\n'))));
   }
   KESTROVA_AVX2 uint64_t Ends(const unsigned char* p) { return Bits(Near(Load(p), ' ', 0x20)); }
   KESTROVA_AVX2 uint64_t Starts(const unsigned char* p) {
@@ -157,8 +176,14 @@ struct Avx512 {
     __m512i bytes = Load(p);
     return Near(bytes, '>', 0x02) | Near(bytes, '&', 0x04) | Eq(bytes, kCtrlZ);
   }
-  KESTROVA_AVX512 uint64_t Byte(const unsigned char* p, unsigned char c) {
-    return Eq(Load(p), c);
+  KESTROVA_AVX512 uint64_t LineEnds(const unsigned char* p) {
+    __m512i bytes = Load(p);
+    return Eq(bytes, '\r') | Eq(bytes, '\n');
+  }
+  KESTROVA_AVX512 uint64_t Lone(const unsigned char* p) {
+    __m512i bytes = Load(p);
+    return (Eq(bytes, '\r') & ~Eq(Load(p + 1), '\n')) |
+           (Eq(bytes, '\n') & ~Eq(Load(p - 1), '\r'));
   }
   KESTROVA_AVX512 uint64_t Ends(const unsigned char* p) { return Near(Load(p), ' ', 0x20); }
   KESTROVA_AVX512 uint64_t Starts(const unsigned char* p) {
@@ -182,7 +207,7 @@ struct Avx512 {
 #endif
 
 // A whole group through vectors; reads kVectorView bytes from p, since
-// "http:/" is matched whole, with shifted loads.
+// "http:/" is matched whole, with shifted loads, and the byte before p.
 constexpr size_t kVectorView = kGroupSize + kPrefixSize - 1;
 
 template <typename V, bool kLinks>
@@ -191,8 +216,8 @@ Planes VectorPlanes(const unsigned char* p) {
   for (size_t i = 0; i < kGroupSize; i += V::kWidth) {
     const unsigned char* q = p + i;
     planes.special |= V::Special(q) << i;
-    planes.cr |= V::Byte(q, '\r') << i;
-    planes.lf |= V::Byte(q, '\n') << i;
+    planes.line_ends |= V::LineEnds(q) << i;
+    planes.lone |= V::Lone(q) << i;
     if constexpr (kLinks) {
       planes.ends |= V::Ends(q) << i;
       planes.starts |= V::Starts(q) << i;
@@ -201,13 +226,11 @@ Planes VectorPlanes(const unsigned char* p) {
   return planes;
 }
 
-EventMasks Combine(const Planes& planes, bool cr_before, bool lf_after) {
-  uint64_t cr_in_pair = planes.cr & ((planes.lf >> 1) | (uint64_t{lf_after} << 63));
-  uint64_t lf_in_pair = planes.lf & ((planes.cr << 1) | uint64_t{cr_before});
+EventMasks Combine(const Planes& planes) {
   EventMasks masks;
-  masks.text = planes.special | (planes.cr & ~cr_in_pair) | (planes.lf & ~lf_in_pair);
+  masks.text = planes.special | planes.lone;
   masks.address_starts = planes.starts;
-  masks.in_address = planes.special | planes.cr | planes.lf | planes.ends;
+  masks.in_address = planes.special | planes.line_ends | planes.ends;
   return masks;
 }
 
@@ -218,15 +241,17 @@ void ScanGroupsWith(const unsigned char* block, size_t block_size, size_t offset
     size_t start = offset + k * kGroupSize;
     size_t available = block_size - start;
     Planes planes;
+    // A vector path reads the byte before the group too: not for the
+    // block's first group.
+    bool vectors = false;
     if constexpr (Path::kWidth > 1) {
-      planes = available >= kVectorView ? VectorPlanes<Path, kLinks>(block + start)
-                                        : BytePlanes(block + start, available);
-    } else {
-      planes = BytePlanes(block + start, available);
+      vectors = start > 0 && available >= kVectorView;
+      if (vectors) planes = VectorPlanes<Path, kLinks>(block + start);
     }
-    bool cr_before = start > 0 && block[start - 1] == '\r';
-    bool lf_after = available > kGroupSize && block[start + kGroupSize] == '\n';
-    masks[k] = Combine(planes, cr_before, lf_after);
+    if (!vectors) {
+      planes = BytePlanes(block + start, available, start > 0 && block[start - 1] == '\r');
+    }
+    masks[k] = Combine(planes);
   }
 }
 
