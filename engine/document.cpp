@@ -135,13 +135,17 @@ class Body {
     unsigned char* const begin = out_.Cursor();
     unsigned char* const last = begin + (out_.Room() - kGroupRoom);
     unsigned char* cursor = begin;
-    while (position < end && cursor <= last) {
-      size_t start = position - (position - chunk) % kGroupSize;
+    if (position >= end) return position;
+    // The group of position, and the marks from position on in it; the
+    // groups after it are taken whole.
+    size_t start = position - (position - chunk) % kGroupSize;
+    const EventMasks* masks = &masks_[(start - chunk) / kGroupSize];
+    uint64_t from = ~uint64_t{0} << (position - start);
+    while (cursor <= last) {
       size_t group_end = end - start < kGroupSize ? end : start + kGroupSize;
-      const EventMasks& masks = masks_[(start - chunk) / kGroupSize];
-      uint64_t marks = (kTail ? masks.in_address : masks.text) |
-                       (masks.address_starts & starts_wanted);
-      marks &= ~uint64_t{0} << (position - start);
+      uint64_t marks = ((kTail ? masks->in_address : masks->text) |
+                        (masks->address_starts & starts_wanted)) &
+                       from;
       if (kTail && group_end - start < kGroupSize) marks &= ~(~uint64_t{0} << (group_end - start));
       for (; marks != 0; marks &= marks - 1) {
         size_t event = start + static_cast<size_t>(__builtin_ctzll(marks));
@@ -156,6 +160,10 @@ class Body {
       std::memcpy(cursor, block + position, kShortRun);
       cursor += group_end - position;
       position = group_end;
+      if (position == end) break;
+      start = group_end;
+      ++masks;
+      from = ~uint64_t{0};
     }
     out_.Advance(static_cast<size_t>(cursor - begin));
     return position;
