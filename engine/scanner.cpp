@@ -216,9 +216,9 @@ Planes VectorPlanes(const unsigned char* p) {
   for (size_t i = 0; i < kGroupSize; i += V::kWidth) {
     const unsigned char* q = p + i;
     planes.special |= V::Special(q) << i;
-    planes.line_ends |= V::LineEnds(q) << i;
     planes.lone |= V::Lone(q) << i;
     if constexpr (kLinks) {
+      planes.line_ends |= V::LineEnds(q) << i;
       planes.ends |= V::Ends(q) << i;
       planes.starts |= V::Starts(q) << i;
     }
