@@ -12,6 +12,13 @@ constexpr char kAnchorClose[] = "</A>";
 static_assert(kAnchorMarkup == sizeof kAnchorOpen + sizeof kAnchorMiddle + sizeof kAnchorClose - 3,
               "kAnchorMarkup counts the anchor's own bytes");
 
+// Stores a piece of the anchor's own text; returns the new cursor.
+template <size_t kSize>
+unsigned char* Store(unsigned char* cursor, const char (&text)[kSize]) {
+  std::memcpy(cursor, text, kSize - 1);
+  return cursor + kSize - 1;
+}
+
 // Most addresses are short: their tail is copied in one fixed-size copy
 // of kMinRoom bytes, which the page buffer and the tail's buffer have
 // room for. It goes through a buffer of its own, since the tail may be
@@ -46,6 +53,21 @@ int MatchPrefix(int state, unsigned char byte) {
 void WriteAnchor(const unsigned char* escaped_tail, size_t size, PageWriter& out) {
   // The address is escaped like body text, so that no byte of it can end
   // the attribute or open an element; a browser decodes it back.
+  constexpr size_t kPiece = PageWriter::kMinRoom;
+  if (size <= kPiece && out.Room() >= kAnchorMarkup + 2 * size + kPiece) {
+    // The usual anchor: a short tail, read once, and room for all of it,
+    // so that it is written with fixed-size stores and advanced once.
+    unsigned char piece[kPiece];
+    std::memcpy(piece, escaped_tail, kPiece);
+    unsigned char* const begin = out.Cursor();
+    unsigned char* cursor = Store(begin, kAnchorOpen);
+    std::memcpy(cursor, piece, kPiece);
+    cursor = Store(cursor + size, kAnchorMiddle);
+    std::memcpy(cursor, piece, kPiece);
+    cursor = Store(cursor + size, kAnchorClose);
+    out.Advance(static_cast<size_t>(cursor - begin));
+    return;
+  }
   out.Put(kAnchorOpen);
   PutTail(escaped_tail, size, out);
   out.Put(kAnchorMiddle);
