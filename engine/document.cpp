@@ -60,11 +60,11 @@ class Body {
     idle_from_ = 0;
     size_t position = 0;
     for (chunk_ = 0; chunk_ < size; chunk_ += kChunkSize) {
-      size_t end = size - chunk_ < kChunkSize ? size : chunk_ + kChunkSize;
-      ScanGroups(data, size, chunk_, (end - chunk_ + kGroupSize - 1) / kGroupSize, links_,
-                 masks_);
-      while (position < end) {
-        bool goes_on = InPrefix() ? TakeMarked(position++) : TakeStretch(position, end);
+      chunk_end_ = size - chunk_ < kChunkSize ? size : chunk_ + kChunkSize;
+      ScanGroups(data, size, chunk_, (chunk_end_ - chunk_ + kGroupSize - 1) / kGroupSize,
+                 links_, masks_);
+      while (position < chunk_end_) {
+        bool goes_on = InPrefix() ? TakeMarked(position++) : TakeStretch(position, chunk_end_);
         if (!goes_on) return false;
       }
     }
@@ -127,7 +127,7 @@ class Body {
   // more than an escape.
   template <bool kTail>
   size_t TakeEscapedGroups(size_t position, size_t end) {
-    if (out_.Room() < kGroupRoom) return position;
+    if (position >= end || out_.Room() < kGroupRoom) return position;
     // Members are copied: stores through the cursor could change them.
     const unsigned char* const block = block_;
     const size_t chunk = chunk_;
@@ -135,10 +135,9 @@ class Body {
     unsigned char* const begin = out_.Cursor();
     unsigned char* const last = begin + (out_.Room() - kGroupRoom);
     unsigned char* cursor = begin;
-    if (position >= end) return position;
     // The group of position, and the marks from position on in it; the
     // groups after it are taken whole.
-    size_t start = position - (position - chunk) % kGroupSize;
+    size_t start = GroupStart(position);
     const EventMasks* masks = &masks_[(start - chunk) / kGroupSize];
     uint64_t from = ~uint64_t{0} << (position - start);
     while (cursor <= last) {
@@ -219,9 +218,7 @@ class Body {
   // escape (CR, 0x00, 0x1A). An address ends at a space or an LF; the CR
   // of a CR LF pair is dropped, so the address ends there too.
   bool FindAddressEnd(size_t tail_begin, size_t& end) const {
-    const size_t chunk_end = size_ - chunk_ < kChunkSize ? size_ : chunk_ + kChunkSize;
-    for (size_t start = tail_begin - (tail_begin - chunk_) % kGroupSize; start < chunk_end;
-         start += kGroupSize) {
+    for (size_t start = GroupStart(tail_begin); start < chunk_end_; start += kGroupSize) {
       uint64_t marks = masks_[(start - chunk_) / kGroupSize].in_address;
       if (start < tail_begin) marks &= ~uint64_t{0} << (tail_begin - start);
       for (; marks != 0; marks &= marks - 1) {
@@ -236,6 +233,11 @@ class Body {
       }
     }
     return false;
+  }
+
+  // Where the scanned group that holds position begins.
+  size_t GroupStart(size_t position) const {
+    return position - (position - chunk_) % kGroupSize;
   }
 
   bool SpellsPrefix(size_t position) const {
@@ -328,6 +330,7 @@ class Body {
   const unsigned char* block_ = nullptr;
   size_t size_ = 0;
   size_t chunk_ = 0;      // where the scanned groups begin in the block
+  size_t chunk_end_ = 0;  // and where they end
   size_t idle_from_ = 0;  // where the detector last became idle in the block
   EventMasks masks_[kChunkGroups];
 };

@@ -188,10 +188,11 @@ int FeedLinkDetector(LinkDetector& detector, unsigned char byte,
 // returns the detector to idle.
 void FlushPendingLink(LinkDetector& detector, PageWriter& out);
 
-// Writes <A HREF="http:/TAIL">http:/TAIL</A> for a TAIL already escaped.
-// The tail may lie in out's own buffer where out has room for the whole
-// anchor, kAnchorMarkup + 2 * size bytes, and kMinRoom more, so that
-// nothing is handed to the sink meanwhile.
+// Writes <A HREF="http:/TAIL">http:/TAIL</A> for a TAIL already escaped;
+// kMinRoom bytes must be readable at it. The tail may lie in out's own
+// buffer where out has room for the whole anchor, kAnchorMarkup + 2 * size
+// bytes, and kMinRoom more, so that nothing is handed to the sink
+// meanwhile.
 constexpr size_t kAnchorMarkup = 27;
 void WriteAnchor(const unsigned char* escaped_tail, size_t size, PageWriter& out);
 

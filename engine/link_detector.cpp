@@ -19,15 +19,12 @@ unsigned char* Store(unsigned char* cursor, const char (&text)[kSize]) {
   return cursor + kSize - 1;
 }
 
-// Most addresses are short: their tail is copied in one fixed-size copy
-// of kMinRoom bytes, which the page buffer and the tail's buffer have
-// room for. It goes through a buffer of its own, since the tail may be
-// in the page buffer just before the cursor.
+// Where the page buffer is short of room for the whole anchor: a short
+// tail, which is then in the tail's own buffer, is copied in one store of
+// kMinRoom bytes, which both buffers have.
 void PutTail(const unsigned char* tail, size_t size, PageWriter& out) {
   if (size > PageWriter::kMinRoom) return out.Put(tail, size);
-  unsigned char piece[PageWriter::kMinRoom];
-  std::memcpy(piece, tail, sizeof piece);
-  std::memcpy(out.Cursor(), piece, sizeof piece);
+  std::memcpy(out.Cursor(), tail, PageWriter::kMinRoom);
   out.Advance(size);
 }
 
