@@ -72,6 +72,35 @@ TEST_F(ConvertToPageTest, WritesThePageAndOverwritesAnOldOne) {
   EXPECT_EQ(Names(), (std::set<std::string>{"memo.txt", "memo.html"}));
 }
 
+// A source of several read blocks comes out whole and in order, with what
+// stands at the blocks' edges (an address, entities, a CR LF pair) as
+// anywhere else; a Ctrl-Z in a later block ends the page there.
+TEST_F(ConvertToPageTest, ASourceOfManyBlocksComesOutWholeAndInOrder) {
+  const size_t block = 1 << 20;
+  std::string text;
+  for (size_t i = 0; text.size() < 3 * block + 5000; ++i) {
+    text += "line " + std::to_string(i) + " \"a\" & <b>\r\n";
+  }
+  for (size_t edge : {block, 2 * block, 3 * block}) {
+    text.replace(edge - 9, 18, "http:/x&y<\r\nz\"q ");
+  }
+  const struct {
+    const char* name;
+    std::string source;
+    std::string body;
+  } cases[] = {
+      {"whole", text, text},
+      {"ended by Ctrl-Z", text.substr(0, 2 * block + 77) + "\x1a" + text,
+       text.substr(0, 2 * block + 77)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteFile("memo.txt", c.source);
+    ASSERT_EQ(Convert("memo.txt", "memo.html").status, ConvertStatus::kOk);
+    EXPECT_TRUE(ReadFile("memo.html") == PageOf(ReferenceBody(c.body, true)));
+  }
+}
+
 // A source that opens but cannot be read, and a page that cannot be
 // written whole: an old page stays exactly as it was, no new one appears,
 // and no temporary file is left.
