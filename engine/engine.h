@@ -221,7 +221,11 @@ DocumentStatus WriteHtmlDocument(ByteSource& source, ByteSink& sink,
 enum class ConvertStatus {
   kOk,
   kSourceOpenFailed,       // missing, a folder, no rights
-  kDestinationOpenFailed,  // folder missing, read-only, no rights
+  kDestinationOpenFailed,  // folder missing, no rights
+  kPageReadOnly,           // an existing page without any write permission
+  kFolderNotWritable,      // no new file may be made in the page's folder
+  kPageNotReplaceable,     // a sticky folder keeps another user's page
+  kNoTemporaryName,        // every temporary file name tried was taken
   kSameFile,               // the destination is the source itself
   kReadFailed,
   kWriteFailed,            // includes a failed close

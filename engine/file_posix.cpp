@@ -23,6 +23,11 @@ std::string FolderOf(const std::string& path) {
   return path.substr(0, path.rfind('/') + 1);
 }
 
+// "name" of "dir/name".
+std::string NameOf(const std::string& path) {
+  return path.substr(path.rfind('/') + 1);
+}
+
 // The file path finally names, its symbolic links followed as far as they
 // lead: a dangling link names the file that writing through it creates.
 int FinalTarget(std::string path, std::string* target) {
@@ -42,21 +47,69 @@ int FinalTarget(std::string path, std::string* target) {
   return ELOOP;
 }
 
-// Creates a file of a name of its own in folder ("" or ending in "/") and
-// makes it the pending page. 0, or the system error.
-int CreateTemporary(const std::string& folder, int* fd, std::string* path) {
+// Whether the existing page may be replaced: 0, or why not. A page without
+// any write permission is read-only for every user, root included; one
+// this user may not write is not replaced either.
+int CheckReplaceable(const std::string& path, const struct stat& page,
+                     ConvertStatus* status) {
+  if ((page.st_mode & 0222) == 0) {
+    *status = ConvertStatus::kPageReadOnly;
+    return EACCES;
+  }
+  int probe = open(path.c_str(), O_WRONLY | O_CLOEXEC);
+  if (probe < 0) return errno;
+  close(probe);
+  return 0;
+}
+
+// In a sticky folder only the page's owner, the folder's owner and root may
+// rename over the page: that is known before anything is written. 0, or the
+// system error.
+int StickyFolderRefuses(int folder, const struct stat& page, bool* refuses) {
+  struct stat info;
+  if (fstat(folder, &info) != 0) return errno;
+  uid_t user = geteuid();
+  *refuses = (info.st_mode & S_ISVTX) != 0 && user != 0 && page.st_uid != user &&
+             info.st_uid != user;
+  return 0;
+}
+
+// Creates a file of a name of its own in folder, with mode less the umask,
+// and makes it the pending page. 0, or the system error: EEXIST when every
+// name tried was taken.
+int CreateTemporary(int folder, mode_t mode, int* fd, std::string* name) {
   static unsigned counter = 0;
-  const std::string prefix = folder + ".kestrova-" + std::to_string(getpid()) + "-";
+  const std::string prefix = ".kestrova-" + std::to_string(getpid()) + "-";
   for (int attempt = 0; attempt < 100; ++attempt) {
-    *path = prefix + std::to_string(++counter) + ".tmp";
-    if (!SetPendingPage(*path)) return ENAMETOOLONG;
-    *fd = open(path->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (*fd >= 0) return 0;
+    std::string candidate = prefix + std::to_string(++counter) + ".tmp";
+    if (!SetPendingPage(candidate, folder)) return ENAMETOOLONG;
+    // O_EXCL: never a file already there, nor one a symbolic link planted
+    // at the name points to.
+    *fd = openat(folder, candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                 mode);
+    if (*fd >= 0) {
+      *name = candidate;
+      return 0;
+    }
     int error = errno;
     ClearPendingPage();
     if (error != EEXIST) return error;
   }
   return EEXIST;
+}
+
+// Gives the temporary file the old page's owner and group as far as this
+// user may (root: both; others: a group they belong to, refused with EPERM
+// otherwise), then the old page's permission bits. 0, or the system error.
+int TakeOldPageRights(int fd, const struct stat& page) {
+  if (fchown(fd, page.st_uid, page.st_gid) != 0) {
+    if (errno != EPERM) return errno;
+    if (fchown(fd, static_cast<uid_t>(-1), page.st_gid) != 0 && errno != EPERM) {
+      return errno;
+    }
+  }
+  if (fchmod(fd, page.st_mode & 0777) != 0) return errno;
+  return 0;
 }
 
 }  // namespace
@@ -103,6 +156,7 @@ FileWriter::~FileWriter() { Discard(); }
 int FileWriter::Open(const std::string& path, const FileReader& source,
                      bool* same_file) {
   *same_file = false;
+  open_status_ = ConvertStatus::kDestinationOpenFailed;
   struct stat original, page;
   if (fstat(Fd(source.handle_), &original) != 0) return errno;
   bool exists = stat(path.c_str(), &page) == 0;
@@ -119,30 +173,39 @@ int FileWriter::Open(const std::string& path, const FileReader& source,
     return 0;
   }
   if (exists) {
-    // A page that may not be written is not replaced either.
-    int probe = open(path.c_str(), O_WRONLY | O_CLOEXEC);
-    if (probe < 0) return errno;
-    close(probe);
+    if (int error = CheckReplaceable(path, page, &open_status_)) return error;
   }
   std::string target;
   if (int error = FinalTarget(path, &target)) return error;
-  // An existing page keeps its permissions; a new one gets those of any
-  // new file (0666 less the umask).
-  int fd = -1;
-  std::string temporary;
-  if (int error = CreateTemporary(FolderOf(target), &fd, &temporary)) return error;
-  if (exists && fchmod(fd, page.st_mode & 0777) != 0) {
-    int error = errno;
-    close(fd);
-    unlink(temporary.c_str());
-    ClearPendingPage();
-    return error;
+  const std::string folder_path = FolderOf(target);
+  int folder = open(folder_path.empty() ? "." : folder_path.c_str(),
+                    O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (folder < 0) return errno;
+  folder_ = folder;  // Discard() closes it from here on
+  target_ = NameOf(target);
+  int error = 0;
+  bool refused = false;
+  if (exists) error = StickyFolderRefuses(folder, page, &refused);
+  if (refused) {
+    open_status_ = ConvertStatus::kPageNotReplaceable;
+    error = EPERM;
   }
-  handle_ = fd;
-  owned_ = true;
-  temporary_ = temporary;
-  target_ = target;
-  return 0;
+  // An existing page's file is private until it has the page's owner and
+  // permissions; a new one gets those of any new file (0666 less the umask)
+  // from the start.
+  int fd = -1;
+  if (error == 0) error = CreateTemporary(folder, exists ? 0600 : 0666, &fd, &temporary_);
+  if (error == 0) {
+    handle_ = fd;
+    owned_ = true;
+  } else if (error == EACCES) {
+    open_status_ = ConvertStatus::kFolderNotWritable;
+  } else if (error == EEXIST) {
+    open_status_ = ConvertStatus::kNoTemporaryName;
+  }
+  if (error == 0 && exists) error = TakeOldPageRights(fd, page);
+  if (error != 0) Discard();
+  return error;
 }
 
 int FileWriter::UseStandardOutput(const FileReader& source, bool* same_file) {
@@ -176,13 +239,15 @@ int FileWriter::Commit() {
   if (owned_ && close(Fd(handle_)) != 0) error = errno;
   handle_ = -1;
   owned_ = false;
-  if (temporary_.empty()) return error;
-  if (error == 0 && rename(temporary_.c_str(), target_.c_str()) != 0) {
-    error = errno;
+  if (error == 0 && !temporary_.empty()) {
+    if (renameat(Fd(folder_), temporary_.c_str(), Fd(folder_), target_.c_str()) != 0) {
+      error = errno;
+    } else {
+      ClearPendingPage();
+      temporary_.clear();
+    }
   }
-  if (error != 0) unlink(temporary_.c_str());
-  ClearPendingPage();
-  temporary_.clear();
+  Discard();  // a temporary file still there, and the folder
   return error;
 }
 
@@ -190,14 +255,17 @@ void FileWriter::Discard() {
   if (owned_) close(Fd(handle_));
   handle_ = -1;
   owned_ = false;
-  if (temporary_.empty()) return;
-  unlink(temporary_.c_str());
-  ClearPendingPage();
-  temporary_.clear();
+  if (!temporary_.empty()) {
+    unlinkat(Fd(folder_), temporary_.c_str(), 0);
+    ClearPendingPage();
+    temporary_.clear();
+  }
+  if (folder_ >= 0) close(Fd(folder_));
+  folder_ = -1;
 }
 
 void RemoveTemporaryPage() {
-  if (const char* path = PendingPage()) unlink(path);
+  if (const char* name = PendingPage()) unlinkat(Fd(PendingFolder()), name, 0);
 }
 
 std::string SystemErrorText(int system_error) {
