@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -47,11 +48,14 @@ int FinalTarget(std::string path, std::string* target) {
   return ELOOP;
 }
 
-// Whether the existing page may be replaced: 0, or why not. A page without
-// any write permission is read-only for every user, root included; one
-// this user may not write is not replaced either.
-int CheckReplaceable(const std::string& path, const struct stat& page,
-                     ConvertStatus* status) {
+// Whether the existing page may be replaced, found before anything is
+// written: 0, or the system error, with *status naming the cause where one
+// is known. A page without any write permission is read-only for every
+// user, root included; one this user may not write is not replaced either;
+// in a sticky folder only the page's owner, the folder's owner and root may
+// rename over it.
+int CheckReplaceable(const std::string& path, const std::string& folder,
+                     const struct stat& page, ConvertStatus* status) {
   if ((page.st_mode & 0222) == 0) {
     *status = ConvertStatus::kPageReadOnly;
     return EACCES;
@@ -59,40 +63,51 @@ int CheckReplaceable(const std::string& path, const struct stat& page,
   int probe = open(path.c_str(), O_WRONLY | O_CLOEXEC);
   if (probe < 0) return errno;
   close(probe);
-  return 0;
-}
-
-// In a sticky folder only the page's owner, the folder's owner and root may
-// rename over the page: that is known before anything is written. 0, or the
-// system error.
-int StickyFolderRefuses(int folder, const struct stat& page, bool* refuses) {
   struct stat info;
-  if (fstat(folder, &info) != 0) return errno;
+  if (stat(folder.c_str(), &info) != 0) return errno;
   uid_t user = geteuid();
-  *refuses = (info.st_mode & S_ISVTX) != 0 && user != 0 && page.st_uid != user &&
-             info.st_uid != user;
+  if ((info.st_mode & S_ISVTX) != 0 && user != 0 && page.st_uid != user &&
+      info.st_uid != user) {
+    *status = ConvertStatus::kPageNotReplaceable;
+    return EPERM;
+  }
   return 0;
 }
 
-// Creates a file of a name of its own in folder, with mode less the umask,
-// and makes it the pending page. 0, or the system error: EEXIST when every
-// name tried was taken.
+// Creates the file name in folder, with mode less the umask, and makes it
+// the pending page. Signals wait meanwhile, so that a signal handler
+// neither misses the file made nor removes one of that name that was there
+// before. 0, or the system error.
+int CreatePending(int folder, const std::string& name, mode_t mode, int* fd) {
+  sigset_t all, before;
+  sigfillset(&all);
+  pthread_sigmask(SIG_BLOCK, &all, &before);
+  int error = SetPendingPage(name, folder) ? 0 : ENAMETOOLONG;
+  if (error == 0) {
+    // O_EXCL: never a file already there, nor one a symbolic link planted
+    // at the name points to.
+    *fd = openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    if (*fd < 0) {
+      error = errno;
+      ClearPendingPage();
+    }
+  }
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  return error;
+}
+
+// Creates a file of a name of its own in folder (see CreatePending).
+// 0, or the system error: EEXIST when every name tried was taken.
 int CreateTemporary(int folder, mode_t mode, int* fd, std::string* name) {
   static unsigned counter = 0;
   const std::string prefix = ".kestrova-" + std::to_string(getpid()) + "-";
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::string candidate = prefix + std::to_string(++counter) + ".tmp";
-    if (!SetPendingPage(candidate, folder)) return ENAMETOOLONG;
-    // O_EXCL: never a file already there, nor one a symbolic link planted
-    // at the name points to.
-    *fd = openat(folder, candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
-                 mode);
-    if (*fd >= 0) {
+    int error = CreatePending(folder, candidate, mode, fd);
+    if (error == 0) {
       *name = candidate;
       return 0;
     }
-    int error = errno;
-    ClearPendingPage();
     if (error != EEXIST) return error;
   }
   return EEXIST;
@@ -172,38 +187,30 @@ int FileWriter::Open(const std::string& path, const FileReader& source,
     owned_ = true;
     return 0;
   }
-  if (exists) {
-    if (int error = CheckReplaceable(path, page, &open_status_)) return error;
-  }
   std::string target;
   if (int error = FinalTarget(path, &target)) return error;
-  const std::string folder_path = FolderOf(target);
-  int folder = open(folder_path.empty() ? "." : folder_path.c_str(),
-                    O_PATH | O_DIRECTORY | O_CLOEXEC);
+  const std::string folder_path = FolderOf(target).empty() ? "." : FolderOf(target);
+  if (exists) {
+    if (int error = CheckReplaceable(path, folder_path, page, &open_status_)) {
+      return error;
+    }
+  }
+  int folder = open(folder_path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
   if (folder < 0) return errno;
   folder_ = folder;  // Discard() closes it from here on
   target_ = NameOf(target);
-  int error = 0;
-  bool refused = false;
-  if (exists) error = StickyFolderRefuses(folder, page, &refused);
-  if (refused) {
-    open_status_ = ConvertStatus::kPageNotReplaceable;
-    error = EPERM;
-  }
   // An existing page's file is private until it has the page's owner and
   // permissions; a new one gets those of any new file (0666 less the umask)
   // from the start.
   int fd = -1;
-  if (error == 0) error = CreateTemporary(folder, exists ? 0600 : 0666, &fd, &temporary_);
+  int error = CreateTemporary(folder, exists ? 0600 : 0666, &fd, &temporary_);
+  if (error == EACCES) open_status_ = ConvertStatus::kFolderNotWritable;
+  if (error == EEXIST) open_status_ = ConvertStatus::kNoTemporaryName;
   if (error == 0) {
     handle_ = fd;
     owned_ = true;
-  } else if (error == EACCES) {
-    open_status_ = ConvertStatus::kFolderNotWritable;
-  } else if (error == EEXIST) {
-    open_status_ = ConvertStatus::kNoTemporaryName;
+    if (exists) error = TakeOldPageRights(fd, page);
   }
-  if (error == 0 && exists) error = TakeOldPageRights(fd, page);
   if (error != 0) Discard();
   return error;
 }
