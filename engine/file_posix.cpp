@@ -113,13 +113,19 @@ int CreateTemporary(int folder, mode_t mode, int* fd, std::string* name) {
   return EEXIST;
 }
 
+// Whether a failed fchown only says that this user may not give those ids
+// (EPERM), or that they have no meaning here (EINVAL: ids outside the user
+// namespace's range), so that the file stays the user's, as any file it
+// makes.
+bool IdsNotGiven(int error) { return error == EPERM || error == EINVAL; }
+
 // Gives the temporary file the old page's owner and group as far as this
-// user may (root: both; others: a group they belong to, refused with EPERM
-// otherwise), then the old page's permission bits. 0, or the system error.
+// user may (root: both; others: a group they belong to), then the old
+// page's permission bits. 0, or the system error.
 int TakeOldPageRights(int fd, const struct stat& page) {
   if (fchown(fd, page.st_uid, page.st_gid) != 0) {
-    if (errno != EPERM) return errno;
-    if (fchown(fd, static_cast<uid_t>(-1), page.st_gid) != 0 && errno != EPERM) {
+    if (!IdsNotGiven(errno)) return errno;
+    if (fchown(fd, static_cast<uid_t>(-1), page.st_gid) != 0 && !IdsNotGiven(errno)) {
       return errno;
     }
   }

@@ -111,7 +111,9 @@ class CliTest : public TempFolderTest {
       _exit(127);
     }
     close(err);
-    int writer = open(Path("slow.txt").c_str(), O_WRONLY);
+    // Read and write: opening does not wait for the program then, should it
+    // not start.
+    int writer = open(Path("slow.txt").c_str(), O_RDWR);
     EXPECT_EQ(write(writer, "text", 4), 4);
     for (int waited = 0; !TemporaryFileExists() && waited < 1000; ++waited) usleep(10000);
     EXPECT_TRUE(TemporaryFileExists()) << "no temporary file seen";
@@ -388,7 +390,7 @@ TEST_F(CliTest, TheTemporaryFileIsNeverWiderThanThePage) {
     }
     pid_t child = fork();
     if (child == 0) {
-      ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
+      if (ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) _exit(126);
       if (chdir(folder().c_str()) == 0) {
         execl(KESTROVA_BINARY, "kestrova", "memo.txt", static_cast<char*>(nullptr));
       }
@@ -396,6 +398,7 @@ TEST_F(CliTest, TheTemporaryFileIsNeverWiderThanThePage) {
     }
     int status = 0;
     waitpid(child, &status, 0);  // stopped at its start
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 126) GTEST_SKIP() << "no ptrace here";
     ptrace(PTRACE_SETOPTIONS, child, nullptr, reinterpret_cast<void*>(PTRACE_O_EXITKILL));
     const std::string temporary = Path(".kestrova-" + std::to_string(child) + "-1.tmp");
     struct stat info;
