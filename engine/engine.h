@@ -239,9 +239,11 @@ struct ConvertResult {
 // Converts one file: opens the source first (so a source that cannot be
 // opened leaves nothing behind), refuses a destination that is the same file
 // as the source (by file identity, not by name) or whose identity cannot be
-// told, writes the page into a temporary file in the destination's folder
-// and only then puts it in the destination's place. On any failure the
-// temporary file is removed and an existing destination stays as it was.
+// told, refuses before writing a destination it may not replace (the
+// statuses above name why), writes the page into a temporary file in the
+// destination's folder and only then puts it in the destination's place.
+// On any failure the temporary file is removed and an existing destination
+// stays as it was.
 ConvertResult ConvertToPage(const std::string& source_path,
                             const std::string& destination_path,
                             const DocumentOptions& options);

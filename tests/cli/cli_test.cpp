@@ -41,6 +41,12 @@ std::string CommandLine(const std::vector<std::string>& arguments) {
   return command;
 }
 
+// The start of a command line that runs the rest as user and group 65534,
+// with the given setpriv groups option.
+std::string AsUser(const std::string& groups) {
+  return "setpriv --reuid=65534 --regid=65534 " + groups + " ";
+}
+
 class CliTest : public TempFolderTest {
  protected:
   // Runs the program in the test folder, with stdin from the given text.
@@ -365,10 +371,12 @@ TEST_F(CliTest, AFailedRenameLeavesNoTemporaryFile) {
   EXPECT_TRUE(fs::is_empty(Path("slow.html")));
 }
 
-// The temporary file of a private page is private from the moment it
-// exists: the program is stopped at each system call until it is there.
-// A new page's file has a new file's permissions from the start.
-TEST_F(CliTest, TheTemporaryFileIsNeverWiderThanThePage) {
+// The temporary file of an old page is the user's alone from the moment it
+// exists until it has the page's owner, group and permissions (its group is
+// the user's until then): the program is stopped at each system call until
+// the file is there. A new page's file has a new file's permissions from
+// the start.
+TEST_F(CliTest, TheTemporaryFileIsMadeWithNoMoreRightsThanItsPage) {
   WriteFile("memo.txt", "secret");
   const mode_t mask = umask(022);
   umask(mask);
@@ -378,7 +386,7 @@ TEST_F(CliTest, TheTemporaryFileIsNeverWiderThanThePage) {
     mode_t widest;
   } cases[] = {
       {"private page", 0600, 0600},
-      {"page for the group", 0640, 0640},
+      {"page for its group", 0640, 0600},
       {"new page", -1, 0666 & ~mask},
   };
   for (const auto& c : cases) {
@@ -413,10 +421,6 @@ TEST_F(CliTest, TheTemporaryFileIsNeverWiderThanThePage) {
     EXPECT_EQ(info.st_mode & 07777 & ~c.widest, 0u) << std::oct << info.st_mode;
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   }
-}
-
-std::string AsUser(const std::string& groups) {
-  return "setpriv --reuid=65534 --regid=65534 " + groups + " ";
 }
 
 // A replaced page keeps its owner and group as far as the user may give
