@@ -1,12 +1,12 @@
 // kestrova: converts plain-text files into HTML pages from the command line.
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "cli/options.h"
+#include "cli/signals.h"
 #include "engine/engine.h"
 #include "engine/paths.h"
 
@@ -30,6 +30,17 @@ std::string Explain(const ConvertResult& result, const std::string& page,
       return "cannot open: " + reason;
     case ConvertStatus::kDestinationOpenFailed:
       return "cannot create " + page + ": " + reason;
+    case ConvertStatus::kPageReadOnly:
+      return "cannot replace " + page + ": it is read-only";
+    case ConvertStatus::kFolderNotWritable:
+      return "cannot write " + page + ": its folder is not writable "
+             "(the page is written there as a new file)";
+    case ConvertStatus::kPageNotReplaceable:
+      return "cannot replace " + page + ": it belongs to another user, in a "
+             "folder where only its owner may replace it";
+    case ConvertStatus::kNoTemporaryName:
+      return "cannot create " + page + ": every temporary file name tried in "
+             "its folder is taken";
     case ConvertStatus::kSameFile:
       return page + " is this very file; not converted";
     case ConvertStatus::kReadFailed:
@@ -76,27 +87,6 @@ bool ConvertOne(const std::string& source, const CliOptions& options,
   return true;
 }
 
-// Ends the program as the signal would, leaving no temporary page file.
-extern "C" void RemovePageAndEnd(int signal_number) {
-  RemoveTemporaryPage();
-  std::signal(signal_number, SIG_DFL);
-  std::raise(signal_number);
-}
-
-void HandleSignals() {
-#ifdef SIGXFSZ
-  // Beyond a file size limit a write then fails and is reported, instead of
-  // the signal ending the program in the middle of a page.
-  std::signal(SIGXFSZ, SIG_IGN);
-#endif
-  for (int signal_number : {SIGINT, SIGTERM}) {
-    // A signal ignored by whoever started the program stays ignored.
-    if (std::signal(signal_number, RemovePageAndEnd) == SIG_IGN) {
-      std::signal(signal_number, SIG_IGN);
-    }
-  }
-}
-
 // Flushes what was written to the standard output through stdio; false,
 // and said on the standard error, when it could not be written.
 bool StandardOutputWritten() {
@@ -126,7 +116,7 @@ int Run(const std::vector<std::string>& arguments) {
     }
     verbose_out = page_on_stdout ? stderr : stdout;
   }
-  HandleSignals();
+  RemovePageOnEndingSignals();
   int status = kAllConverted;
   for (const std::string& file : options.files) {
     if (!ConvertOne(file, options, verbose_out)) status = kSomeFailed;

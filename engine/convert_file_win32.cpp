@@ -53,7 +53,12 @@ const char* DestinationFolder() {
 const char* FailureText(ConvertStatus status) {
   switch (status) {
     case ConvertStatus::kSourceOpenFailed: return kSourceOpenFailedText;
-    case ConvertStatus::kDestinationOpenFailed: return kDestinationOpenFailedText;
+    case ConvertStatus::kDestinationOpenFailed:
+    case ConvertStatus::kPageReadOnly:
+    case ConvertStatus::kFolderNotWritable:
+    case ConvertStatus::kPageNotReplaceable:
+    case ConvertStatus::kNoTemporaryName:
+      return kDestinationOpenFailedText;
     case ConvertStatus::kSameFile: return kSameFileText;
     case ConvertStatus::kReadFailed: return kReadFailedText;
     case ConvertStatus::kWriteFailed: return kWriteFailedText;

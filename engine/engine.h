@@ -221,7 +221,11 @@ DocumentStatus WriteHtmlDocument(ByteSource& source, ByteSink& sink,
 enum class ConvertStatus {
   kOk,
   kSourceOpenFailed,       // missing, a folder, no rights
-  kDestinationOpenFailed,  // folder missing, read-only, no rights
+  kDestinationOpenFailed,  // folder missing, no rights
+  kPageReadOnly,           // an existing page without any write permission
+  kFolderNotWritable,      // no new file may be made in the page's folder
+  kPageNotReplaceable,     // a sticky folder keeps another user's page
+  kNoTemporaryName,        // every temporary file name tried was taken
   kSameFile,               // the destination is the source itself
   kReadFailed,
   kWriteFailed,            // includes a failed close
@@ -235,9 +239,11 @@ struct ConvertResult {
 // Converts one file: opens the source first (so a source that cannot be
 // opened leaves nothing behind), refuses a destination that is the same file
 // as the source (by file identity, not by name) or whose identity cannot be
-// told, writes the page into a temporary file in the destination's folder
-// and only then puts it in the destination's place. On any failure the
-// temporary file is removed and an existing destination stays as it was.
+// told, refuses before writing a destination it may not replace (the
+// statuses above name why), writes the page into a temporary file in the
+// destination's folder and only then puts it in the destination's place.
+// On any failure the temporary file is removed and an existing destination
+// stays as it was.
 ConvertResult ConvertToPage(const std::string& source_path,
                             const std::string& destination_path,
                             const DocumentOptions& options);

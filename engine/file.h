@@ -41,6 +41,12 @@ class FileReader : public ByteSource {
 // leaves an existing page as it was, and no partial page ever carries the
 // page's name. An existing page that is no ordinary file (a device such as
 // /dev/full) is written directly, since nothing can be renamed over it.
+// An existing page without any write permission is refused as read-only.
+//
+// On POSIX the temporary file is made with no more rights than the page
+// will have, and takes an existing page's owner and group as far as the
+// user may give them (root: both; others: a group they belong to) and then
+// its permission bits; special bits are not kept.
 class FileWriter : public ByteSink {
  public:
   FileWriter() = default;
@@ -63,21 +69,31 @@ class FileWriter : public ByteSink {
   // as it was.
   void Discard();
   int error() const { return error_; }
+  // What the last failed Open or UseStandardOutput was:
+  // kDestinationOpenFailed, or a status naming its cause more exactly.
+  ConvertStatus open_status() const { return open_status_; }
 
  private:
   intptr_t handle_ = -1;
   bool owned_ = false;
   int error_ = 0;
+  ConvertStatus open_status_ = ConvertStatus::kDestinationOpenFailed;
   std::string temporary_;  // "" when writing directly
   std::string target_;     // what the temporary file becomes
+  // POSIX: the open folder of the page, temporary_ and target_ being names
+  // in it, so that only the page's own name counts against the path limit.
+  intptr_t folder_ = -1;
 };
 
 // The temporary file of the page being written, kept where
-// RemoveTemporaryPage finds it. SetPendingPage is false when path does not
-// fit; PendingPage is null when there is none, and async-signal-safe.
-bool SetPendingPage(const std::string& path);
+// RemoveTemporaryPage finds it: a path, or a name in the open folder folder
+// (POSIX). SetPendingPage is false when path does not fit; PendingPage is
+// null when there is none. PendingPage and PendingFolder are
+// async-signal-safe.
+bool SetPendingPage(const std::string& path, intptr_t folder = -1);
 void ClearPendingPage();
 const char* PendingPage();
+intptr_t PendingFolder();
 
 }  // namespace kestrova
 

@@ -37,7 +37,7 @@ ConvertResult ConvertToPage(const std::string& source_path,
   FileWriter page;
   bool same_file = false;
   if (int error = page.Open(destination_path, source, &same_file)) {
-    return Failure(ConvertStatus::kDestinationOpenFailed, error);
+    return Failure(page.open_status(), error);
   }
   if (same_file) return Failure(ConvertStatus::kSameFile, 0);
   return WritePage(source, page, options);
@@ -49,7 +49,7 @@ ConvertResult ConvertStandardStreams(const DocumentOptions& options) {
   FileWriter page;
   bool same_file = false;
   if (int error = page.UseStandardOutput(source, &same_file)) {
-    return Failure(ConvertStatus::kDestinationOpenFailed, error);
+    return Failure(page.open_status(), error);
   }
   if (same_file) return Failure(ConvertStatus::kSameFile, 0);
   return WritePage(source, page, options);

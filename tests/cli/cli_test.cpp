@@ -1,12 +1,14 @@
 // Runs the real kestrova program on real files.
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <sys/ptrace.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <climits>
 #include <csignal>
-
 #include <cstdlib>
 #include <filesystem>
 #include <set>
@@ -39,6 +41,12 @@ std::string CommandLine(const std::vector<std::string>& arguments) {
   return command;
 }
 
+// The start of a command line that runs the rest as user and group 65534,
+// with the given setpriv groups option.
+std::string AsUser(const std::string& groups) {
+  return "setpriv --reuid=65534 --regid=65534 " + groups + " ";
+}
+
 class CliTest : public TempFolderTest {
  protected:
   // Runs the program in the test folder, with stdin from the given text.
@@ -68,6 +76,62 @@ class CliTest : public TempFolderTest {
     std::string command = "cd " + Quote(folder().string()) + " && " + line + " 2>.stderr";
     int status = std::system(command.c_str());
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, "", ReadFile(".stderr")};
+  }
+
+  bool TemporaryFileExists() const {
+    for (const std::string& name : Names()) {
+      if (name.rfind(".kestrova-", 0) == 0) return true;
+    }
+    return false;
+  }
+
+  // A run converting slow.txt, a pipe the test writes: once it has made its
+  // temporary file it waits in the middle of its page for more text.
+  struct HeldRun {
+    pid_t child;
+    int writer;
+  };
+
+  // Starts the program as a shell would (every signal at its default, none
+  // blocked), but with ignored_signal ignored if not 0, without core files
+  // and with its standard error in .stderr; returns once its temporary file
+  // exists.
+  HeldRun StartHeldRun(int ignored_signal = 0) {
+    EXPECT_EQ(mkfifo(Path("slow.txt").c_str(), 0600), 0);
+    int err = open(Path(".stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    pid_t child = fork();
+    if (child == 0) {
+      dup2(err, STDERR_FILENO);
+      for (int signal_number = 1; signal_number <= SIGRTMAX; ++signal_number) {
+        std::signal(signal_number, SIG_DFL);
+      }
+      sigset_t none;
+      sigemptyset(&none);
+      sigprocmask(SIG_SETMASK, &none, nullptr);
+      if (ignored_signal != 0) std::signal(ignored_signal, SIG_IGN);
+      struct rlimit no_core = {0, 0};
+      setrlimit(RLIMIT_CORE, &no_core);
+      if (chdir(folder().c_str()) == 0) {
+        execl(KESTROVA_BINARY, "kestrova", "slow.txt", static_cast<char*>(nullptr));
+      }
+      _exit(127);
+    }
+    close(err);
+    // Read and write: opening does not wait for the program then, should it
+    // not start.
+    int writer = open(Path("slow.txt").c_str(), O_RDWR);
+    EXPECT_EQ(write(writer, "text", 4), 4);
+    for (int waited = 0; !TemporaryFileExists() && waited < 1000; ++waited) usleep(10000);
+    EXPECT_TRUE(TemporaryFileExists()) << "no temporary file seen";
+    return {child, writer};
+  }
+
+  // Ends the source of a held run and returns how the run ended.
+  static int Finish(const HeldRun& run) {
+    close(run.writer);
+    int status = 0;
+    waitpid(run.child, &status, 0);
+    return status;
   }
 };
 
@@ -177,6 +241,41 @@ TEST_F(CliTest, StandardInputThatIsTheStandardOutputIsRefused) {
   }
 }
 
+// The refusal is for one ordinary file only: a device on both sides, such
+// as /dev/null or one terminal, is no page that reads itself.
+TEST_F(CliTest, StandardStreamsOnOneDeviceConvert) {
+  Outcome null = RunShell(CommandLine({"-"}) + " </dev/null >/dev/null");
+  EXPECT_EQ(null.exit_status, 0);
+  EXPECT_EQ(null.err, "");
+
+  int terminal = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(terminal, 0);
+  ASSERT_EQ(grantpt(terminal), 0);
+  ASSERT_EQ(unlockpt(terminal), 0);
+  // The test keeps the program's side open until the program has ended, so
+  // that reading the terminal ends only once everything shown was read.
+  int side = open(ptsname(terminal), O_RDWR | O_NOCTTY);
+  ASSERT_GE(side, 0);
+  ASSERT_EQ(write(terminal, "typed\n\x04", 7), 7);  // a line, then the end
+  pid_t child = fork();
+  if (child == 0) {
+    dup2(side, STDIN_FILENO);
+    dup2(side, STDOUT_FILENO);
+    execl(KESTROVA_BINARY, "kestrova", "-", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  close(side);
+  std::string shown;
+  char buffer[4096];
+  for (ssize_t got; (got = read(terminal, buffer, sizeof buffer)) > 0;) shown.append(buffer, got);
+  close(terminal);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_NE(shown.find("typed"), std::string::npos);
+  EXPECT_NE(shown.find("</HTML>"), std::string::npos) << shown;
+}
+
 // What cannot reach the standard output is said on the standard error.
 TEST_F(CliTest, ALostStandardOutputIsReported) {
   WriteFile("a.txt", "x");
@@ -212,53 +311,269 @@ TEST_F(CliTest, ReadAndWriteFailuresKeepTheOldPage) {
                                              "big.txt", "big.html"}));
 }
 
-// An interrupted run removes its temporary file; an old page stays as it
-// was. The source is a pipe that the test keeps open, so the program waits
-// in the middle of its page until the signal comes.
-TEST_F(CliTest, AnInterruptedRunLeavesNoTemporaryFile) {
-  for (int signal_number : {SIGINT, SIGTERM}) {
+// A run ended by a signal removes its temporary file and ends as that
+// signal ends a program; an old page stays as it was. Each signal whose
+// default action ends a program is sent in the middle of a page.
+TEST_F(CliTest, AnEndingSignalLeavesNoTemporaryFile) {
+  const int signals[] = {
+      SIGHUP,  SIGINT,  SIGQUIT, SIGILL,  SIGTRAP,   SIGABRT,   SIGBUS, SIGFPE,
+      SIGUSR1, SIGSEGV, SIGUSR2, SIGPIPE, SIGALRM,   SIGTERM,   SIGXCPU,
+      SIGPROF, SIGSYS,  SIGPOLL, SIGVTALRM, SIGSTKFLT, SIGPWR, SIGRTMIN, SIGRTMAX};
+  for (int signal_number : signals) {
     SCOPED_TRACE(signal_number);
-    ASSERT_EQ(mkfifo(Path("slow.txt").c_str(), 0600), 0);
     WriteFile("slow.html", "old");
-    const std::set<std::string> names = Names();
-    pid_t child = fork();
-    if (child == 0) {
-      std::signal(signal_number, SIG_DFL);  // as a shell would start it
-      if (chdir(folder().c_str()) == 0) {
-        execl(KESTROVA_BINARY, "kestrova", "slow.txt", static_cast<char*>(nullptr));
-      }
-      _exit(127);
-    }
-    int writer = open(Path("slow.txt").c_str(), O_WRONLY);
-    ASSERT_EQ(write(writer, "text", 4), 4);
-    for (int waited = 0; Names() == names && waited < 500; ++waited) usleep(10000);
-    EXPECT_NE(Names(), names) << "no temporary file seen";
-    kill(child, signal_number);
-    int status = 0;
-    waitpid(child, &status, 0);
-    close(writer);
+    std::set<std::string> names = Names();
+    names.insert({"slow.txt", ".stderr"});
+    HeldRun run = StartHeldRun();
+    kill(run.child, signal_number);
+    int status = Finish(run);
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal_number) << status;
     EXPECT_EQ(Names(), names);
     EXPECT_EQ(ReadFile("slow.html"), "old");
+    EXPECT_EQ(ReadFile(".stderr"), "");
     fs::remove(Path("slow.txt"));
   }
 }
 
-// A page made read-only is not replaced, even by a user who may write its
-// folder. (Run as another user: root may write any file.)
-TEST_F(CliTest, AReadOnlyPageIsNotReplaced) {
+// Started with SIGINT ignored, as a script's background jobs are, the
+// program keeps it ignored: a SIGINT in the middle of a page changes
+// nothing.
+TEST_F(CliTest, AnIgnoredSignalStaysIgnored) {
+  HeldRun run = StartHeldRun(SIGINT);
+  ASSERT_EQ(write(run.writer, " more", 5), 5);
+  kill(run.child, SIGINT);
+  int status = Finish(run);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(ReadFile("slow.html"), ReferenceHeader("slow.txt") + "text more" + kReferenceFooter);
+}
+
+// A page on the standard output whose reader has gone ends the program by
+// SIGPIPE, quietly, as with any filter in a pipeline.
+TEST_F(CliTest, AClosedPipeEndsTheRunBySigpipe) {
+  WriteFile("big.txt", std::string(1 << 20, '&'));
+  Outcome run = RunShell("{ " + CommandLine({"-"}) + " <big.txt; echo $? >.status; } | true");
+  EXPECT_EQ(ReadFile(".status"), std::to_string(128 + SIGPIPE) + "\n");
+  EXPECT_EQ(run.err, "");
+}
+
+// The page's last step fails: the old page was replaced by a folder in the
+// middle of the run, so the rename fails; no temporary file is left.
+TEST_F(CliTest, AFailedRenameLeavesNoTemporaryFile) {
+  WriteFile("slow.html", "old");
+  HeldRun run = StartHeldRun();
+  fs::remove(Path("slow.html"));
+  fs::create_directory(Path("slow.html"));
+  int status = Finish(run);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+  EXPECT_EQ(ReadFile(".stderr"),
+            "kestrova: slow.txt: cannot write slow.html: Is a directory; not converted\n");
+  EXPECT_EQ(Names(), (std::set<std::string>{"slow.txt", "slow.html", ".stderr"}));
+  EXPECT_TRUE(fs::is_empty(Path("slow.html")));
+}
+
+// The temporary file of an old page is the user's alone from the moment it
+// exists until it has the page's owner, group and permissions (its group is
+// the user's until then): the program is stopped at each system call until
+// the file is there. A new page's file has a new file's permissions from
+// the start.
+TEST_F(CliTest, TheTemporaryFileIsMadeWithNoMoreRightsThanItsPage) {
+  WriteFile("memo.txt", "secret");
+  const mode_t mask = umask(022);
+  umask(mask);
+  const struct {
+    const char* name;
+    int old_mode;  // -1: no old page
+    mode_t widest;
+  } cases[] = {
+      {"private page", 0600, 0600},
+      {"page for its group", 0640, 0600},
+      {"new page", -1, 0666 & ~mask},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(Path("memo.html"));
+    if (c.old_mode >= 0) {
+      WriteFile("memo.html", "old");
+      fs::permissions(Path("memo.html"), fs::perms(c.old_mode));
+    }
+    pid_t child = fork();
+    if (child == 0) {
+      if (ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) _exit(126);
+      if (chdir(folder().c_str()) == 0) {
+        execl(KESTROVA_BINARY, "kestrova", "memo.txt", static_cast<char*>(nullptr));
+      }
+      _exit(127);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);  // stopped at its start
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 126) GTEST_SKIP() << "no ptrace here";
+    ptrace(PTRACE_SETOPTIONS, child, nullptr, reinterpret_cast<void*>(PTRACE_O_EXITKILL));
+    const std::string temporary = Path(".kestrova-" + std::to_string(child) + "-1.tmp");
+    struct stat info;
+    bool seen = false;
+    while (WIFSTOPPED(status) && !(seen = stat(temporary.c_str(), &info) == 0)) {
+      ptrace(PTRACE_SYSCALL, child, nullptr, nullptr);
+      waitpid(child, &status, 0);
+    }
+    if (WIFSTOPPED(status)) ptrace(PTRACE_DETACH, child, nullptr, nullptr);
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(info.st_mode & 07777 & ~c.widest, 0u) << std::oct << info.st_mode;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  }
+}
+
+// A replaced page keeps its owner and group as far as the user may give
+// them: root both, another user a group of its own. Special bits are not
+// kept.
+TEST_F(CliTest, AReplacedPageKeepsItsOwnerAndGroup) {
+  if (getuid() != 0) GTEST_SKIP() << "needs root to hand files to other users";
   WriteFile("memo.txt", "x");
-  WriteFile("memo.html", "old");
   fs::permissions(folder(), fs::perms::all);
   fs::permissions(Path("memo.txt"), fs::perms(0644));
-  fs::permissions(Path("memo.html"), fs::perms(0444));
-  std::string as_other_user =
-      getuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
-  Outcome run = RunShell(as_other_user + CommandLine({"memo.txt"}));
-  EXPECT_EQ(run.exit_status, 1);
-  EXPECT_EQ(run.err, "kestrova: memo.txt: cannot create memo.html: Permission denied\n");
-  EXPECT_EQ(ReadFile("memo.html"), "old");
-  EXPECT_EQ(Names(), (std::set<std::string>{".stderr", "memo.txt", "memo.html"}));
+  const struct {
+    const char* name;
+    std::string as;
+    uid_t uid;
+    gid_t gid;
+    int mode;
+    gid_t kept_gid;
+    int kept_mode;
+  } cases[] = {
+      {"root replacing nobody's page", "", 65534, 65534, 0640, 65534, 0640},
+      {"root replacing a setgid page", "", 0, 100, 02775, 100, 0775},
+      {"a member of the page's group", AsUser("--groups=100"), 65534, 100, 0664, 100, 0664},
+      {"no member of the page's group", AsUser("--clear-groups"), 65534, 100, 0664, 65534,
+       0664},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteFile("memo.html", "old");
+    ASSERT_EQ(chown(Path("memo.html").c_str(), c.uid, c.gid), 0);
+    ASSERT_EQ(chmod(Path("memo.html").c_str(), static_cast<mode_t>(c.mode)), 0);
+    Outcome run = RunShell(c.as + CommandLine({"memo.txt"}));
+    EXPECT_EQ(run.exit_status, 0);
+    EXPECT_EQ(run.err, "");
+    struct stat info;
+    ASSERT_EQ(stat(Path("memo.html").c_str(), &info), 0);
+    EXPECT_EQ(info.st_uid, c.uid);
+    EXPECT_EQ(info.st_gid, c.kept_gid);
+    EXPECT_EQ(info.st_mode & 07777, static_cast<mode_t>(c.kept_mode)) << std::oct << info.st_mode;
+    EXPECT_EQ(ReadFile("memo.html"), ReferenceHeader("memo.txt") + "x" + kReferenceFooter);
+  }
+}
+
+// What keeps a page from being put in place is found before anything is
+// written and named as it is; the old page stays and nothing is left.
+TEST_F(CliTest, APageThatCannotBePutInPlaceIsRefusedForItsCause) {
+  if (getuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+  const std::string other_user = AsUser("--clear-groups");
+  const std::string make_names_taken =
+      "sh -c 'i=1; while [ $i -le 100 ]; do : >.kestrova-$$-$i.tmp; i=$((i+1)); done; exec \"$0\" "
+      "memo.txt' " + Quote(KESTROVA_BINARY);
+  const struct {
+    const char* name;
+    const char* folder;  // of the page, made with folder_mode
+    int folder_mode;
+    int page_mode;  // -1: no old page
+    std::string line;
+    std::string err;
+    size_t planted = 0;  // temporary names taken before the program starts
+  } cases[] = {
+      {"read-only page, root", ".", 0777, 0444, CommandLine({"memo.txt"}),
+       "cannot replace memo.html: it is read-only"},
+      {"read-only page, other user", ".", 0777, 0444, other_user + CommandLine({"memo.txt"}),
+       "cannot replace memo.html: it is read-only"},
+      {"page of another user", ".", 0777, 0644, other_user + CommandLine({"memo.txt"}),
+       "cannot create memo.html: Permission denied"},
+      {"writable page, folder not writable", "lock", 0755, 0666,
+       other_user + CommandLine({"-o", "lock", "memo.txt"}),
+       "cannot write lock/memo.html: its folder is not writable "
+       "(the page is written there as a new file)"},
+      {"new page, folder not writable", "lock", 0755, -1,
+       other_user + CommandLine({"-o", "lock", "memo.txt"}),
+       "cannot write lock/memo.html: its folder is not writable "
+       "(the page is written there as a new file)"},
+      {"another user's page, sticky folder", "shared", 01777, 0666,
+       other_user + CommandLine({"-o", "shared", "memo.txt"}),
+       "cannot replace shared/memo.html: it belongs to another user, in a folder "
+       "where only its owner may replace it"},
+      {"every temporary name taken", ".", 0777, -1, make_names_taken,
+       "cannot create memo.html: every temporary file name tried in its folder is "
+       "taken", 100},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(folder());
+    fs::create_directory(folder());
+    fs::permissions(folder(), fs::perms::all);
+    WriteFile("memo.txt", "x");
+    fs::permissions(Path("memo.txt"), fs::perms(0644));
+    fs::create_directories(Path(c.folder));
+    const std::string page = std::string(c.folder) + "/memo.html";
+    if (c.page_mode >= 0) {
+      WriteFile(page, "old");
+      fs::permissions(Path(page), fs::perms(c.page_mode));
+    }
+    ASSERT_EQ(chmod(Path(c.folder).c_str(), static_cast<mode_t>(c.folder_mode)), 0);
+    std::set<std::string> names = Names();
+    Outcome run = RunShell(c.line);
+    EXPECT_EQ(run.exit_status, 1);
+    EXPECT_EQ(run.err, "kestrova: memo.txt: " + c.err + "\n");
+    if (c.page_mode >= 0) {
+      EXPECT_EQ(ReadFile(page), "old");
+    } else {
+      EXPECT_FALSE(fs::exists(Path(page)));
+    }
+    names.insert(".stderr");
+    std::set<std::string> after;
+    size_t planted = 0;
+    for (const std::string& name : Names()) {
+      if (name.rfind(".kestrova-", 0) == 0) {
+        ++planted;
+      } else {
+        after.insert(name);
+      }
+    }
+    EXPECT_EQ(after, names);
+    EXPECT_EQ(planted, c.planted);
+    if (std::string(c.folder) != ".") {
+      EXPECT_EQ(std::distance(fs::directory_iterator(Path(c.folder)), fs::directory_iterator()),
+                c.page_mode >= 0 ? 1 : 0);
+    }
+  }
+}
+
+// The temporary file is made exclusively: a symbolic link planted at its
+// name is never written through.
+TEST_F(CliTest, ALinkPlantedAtTheTemporaryNameIsNotFollowed) {
+  WriteFile("memo.txt", "x");
+  WriteFile("victim", "untouched");
+  Outcome run = RunShell("sh -c 'ln -s victim .kestrova-$$-1.tmp; exec \"$0\" memo.txt' " +
+                         Quote(KESTROVA_BINARY));
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_EQ(ReadFile("victim"), "untouched");
+  EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(Path("memo.html"))));
+  EXPECT_EQ(ReadFile("memo.html"), ReferenceHeader("memo.txt") + "x" + kReferenceFooter);
+}
+
+// Only the page's own name counts against the path limit, not its
+// temporary file's, which is longer.
+TEST_F(CliTest, APagePathNearTheLimitIsWritten) {
+  std::string page = folder().string();
+  while (page.size() + 1 + 200 + 8 < PATH_MAX - 1) page += "/" + std::string(200, 'd');
+  page += "/" + std::string(PATH_MAX - 1 - 8 - page.size(), 'd') + "/m.html";
+  ASSERT_EQ(page.size(), static_cast<size_t>(PATH_MAX - 1));
+  const std::string source = page.substr(0, page.size() - 5) + ".txt";
+  fs::create_directories(fs::path(page).parent_path());
+  WriteFile(source, "x");
+  Outcome run = RunShell(CommandLine({source}));
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(ReadFile(page), ReferenceHeader("m.txt") + "x" + kReferenceFooter);
+  EXPECT_EQ(std::distance(fs::directory_iterator(fs::path(page).parent_path()),
+                          fs::directory_iterator()),
+            2);
 }
 
 TEST_F(CliTest, HelpAndVersionGoToStandardOutput) {
