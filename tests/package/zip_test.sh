@@ -9,9 +9,7 @@ source "$(dirname "$0")/check_converter.sh"
 work=$(mktemp -d /tmp/kestrova-zip.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 
-"$cpack" --config "$build/CPackConfig.cmake" -B "$work/out" >/dev/null
-zip=$work/out/kestrova-$version-win32.zip
-[ -f "$zip" ] || fail "no $(basename "$zip") among: $(ls "$work/out")"
+zip=$(make_package "kestrova-$version-win32.zip")
 
 top=kestrova-$version-win32
 unzip -Z1 "$zip" | grep -v '/$' | sort > "$work/files"
