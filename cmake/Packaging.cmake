@@ -1,5 +1,6 @@
 # What is installed and how it is packaged, by CPack:
-#   cmake --install build --prefix P        the converter and its man page
+#   cmake --install build --prefix P        the converter, its man page,
+#                                           changelog and copyright
 #   cmake --build build --target package    kestrova_VERSION_ARCH.deb
 #   cmake --build build-win32 --target package
 #                                           kestrova-VERSION-win32.zip
@@ -45,8 +46,9 @@ else()
       CACHE STRING "The Debian package's maintainer: NAME <ADDRESS>")
 
   install(TARGETS kestrova RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-  # strip leaves the compiler's .comment section (which compiler built each
-  # object); a packaged binary goes without it, as Debian's own do.
+  # strip leaves the compilers' .comment section (which compiler built each
+  # object); where the install strips (the package, cmake --install --strip)
+  # the binary goes without it too, as Debian's own binaries do.
   if(NOT CMAKE_OBJCOPY)
     message(FATAL_ERROR "No objcopy found: it takes .comment out of the packaged binary")
   endif()
