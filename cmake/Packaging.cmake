@@ -1,5 +1,6 @@
 # What is installed and how it is packaged, by CPack:
-#   cmake --install build --prefix P        the converter and its man page
+#   cmake --install build --prefix P        the converter, its man page,
+#                                           changelog and copyright
 #   cmake --build build --target package    kestrova_VERSION_ARCH.deb
 #   cmake --build build-win32 --target package
 #                                           kestrova-VERSION-win32.zip
@@ -41,9 +42,47 @@ if(WIN32)
   set(CPACK_GENERATOR ZIP)
   set(CPACK_PACKAGE_FILE_NAME kestrova-${PROJECT_VERSION}-win32)
 else()
+  set(KESTROVA_DEB_MAINTAINER "Kestrova developers <kestrova@example.invalid>"
+      CACHE STRING "The Debian package's maintainer: NAME <ADDRESS>")
+
   install(TARGETS kestrova RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-  configure_file(${PROJECT_SOURCE_DIR}/docs/kestrova.1.in ${packaging}/kestrova.1 @ONLY)
-  install(FILES ${packaging}/kestrova.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  # strip leaves the compilers' .comment section (which compiler built each
+  # object); where the install strips (the package, cmake --install --strip)
+  # the binary goes without it too, as Debian's own binaries do.
+  if(NOT CMAKE_OBJCOPY)
+    message(FATAL_ERROR "No objcopy found: it takes .comment out of the packaged binary")
+  endif()
+  install(CODE "
+    if(CMAKE_INSTALL_DO_STRIP)
+      execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment
+                      \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/kestrova\"
+                      COMMAND_ERROR_IS_FATAL ANY)
+    endif()")
+
+  # kestrova_gzipped_text(SOURCE NAME DESTINATION): the text file SOURCE,
+  # with @VARIABLES@ filled in, installed as NAME.gz in DESTINATION.
+  # Compressed as Debian compresses, with gzip -9n: no file name or time in
+  # the header, so the same text always gives the same bytes.
+  find_program(KESTROVA_GZIP gzip REQUIRED)
+  function(kestrova_gzipped_text source name destination)
+    configure_file(${source} ${packaging}/${name} @ONLY)
+    execute_process(COMMAND ${KESTROVA_GZIP} -9n -c
+                    INPUT_FILE ${packaging}/${name} OUTPUT_FILE ${packaging}/${name}.gz
+                    COMMAND_ERROR_IS_FATAL ANY)
+    install(FILES ${packaging}/${name}.gz DESTINATION ${destination})
+  endfunction()
+
+  kestrova_gzipped_text(${PROJECT_SOURCE_DIR}/docs/kestrova.1.in kestrova.1
+                        ${CMAKE_INSTALL_MANDIR}/man1)
+  # The package's history. Its version has no Debian revision (Kestrova is
+  # packaged by its own developers), so Debian counts it a native package,
+  # whose changelog is changelog.gz. Each version needs its entry.
+  file(STRINGS ${PROJECT_SOURCE_DIR}/packaging/changelog.in changelog_head LIMIT_COUNT 1)
+  if(NOT changelog_head MATCHES "^kestrova \\(${PROJECT_VERSION}\\) ")
+    message(FATAL_ERROR "packaging/changelog.in has no entry for ${PROJECT_VERSION} at its top")
+  endif()
+  kestrova_gzipped_text(${PROJECT_SOURCE_DIR}/packaging/changelog.in changelog
+                        ${CMAKE_INSTALL_DOCDIR})
 
   # Debian's copyright file: the license, each line indented, an empty line
   # as " .".
@@ -64,7 +103,7 @@ ${license}
 
   set(CPACK_GENERATOR DEB)
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-  set(CPACK_DEBIAN_PACKAGE_MAINTAINER "the Kestrova developers")
+  set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${KESTROVA_DEB_MAINTAINER}")
   set(CPACK_DEBIAN_PACKAGE_SECTION text)
   # The first line of the description is the summary above.
   set(CPACK_PACKAGE_DESCRIPTION

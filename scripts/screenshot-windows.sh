@@ -27,6 +27,14 @@ wait_for_window() {
   return 1
 }
 
+# A crop of the root window: +repage drops the root's canvas and the crop's
+# place on it, which browsers ignore but other viewers show; no time is
+# written, so that the same windows give the same file.
+screenshot() {
+  import -window root -crop "$1" +repage -define png:exclude-chunk=date,time "$2"
+  echo "saved $2"
+}
+
 wine_session_start
 wine_session_draw_title_bars
 mkdir -p "$folder"
@@ -39,8 +47,7 @@ printf '[Kestrova]\r\nSaveType=2\r\nLink=1\r\nSaveFolder=C:\\pages\r\n' \
 wait_for_window "Kestrova for GUI"
 sleep 1  # let it paint
 main=$(window_geometry "Kestrova for GUI")
-import -window root -crop "$main" "$folder/main-window.png"
-echo "saved $folder/main-window.png"
+screenshot "$main" "$folder/main-window.png"
 
 # The settings button's centre: 170, 50 (size 60 x 27) in the client area,
 # inside a frame 3 pixels wide below a title bar 19 pixels high.
@@ -56,5 +63,4 @@ geometry=$(echo "$main $dialog" | tr 'x+' '  ' | awk '{
   right = $3 + $1 > $7 + $5 ? $3 + $1 : $7 + $5
   bottom = $4 + $2 > $8 + $6 ? $4 + $2 : $8 + $6
   print right - left "x" bottom - top "+" left "+" top }')
-import -window root -crop "$geometry" "$folder/settings-dialog.png"
-echo "saved $folder/settings-dialog.png"
+screenshot "$geometry" "$folder/settings-dialog.png"

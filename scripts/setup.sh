@@ -1,14 +1,14 @@
 #!/usr/bin/env bash
 # Installs what the build and the tests need and is not there yet: the
 # native toolchain and its test library, clang with libFuzzer for the fuzz
-# targets, the tools that check the Debian package and the man page, and
-# (unless --native) the MinGW-w64 cross compiler, Wine (32-bit), Xvfb, the
-# Japanese locale and fonts, and unzip.
+# targets, the tools that check the Debian package (lintian) and the man
+# page, and (unless --native) the MinGW-w64 cross compiler, Wine (32-bit),
+# Xvfb, the Japanese locale and fonts, and unzip.
 # Safe to run again.
 set -euo pipefail
 
 packages=(cmake g++ make libgtest-dev googletest clang libclang-rt-dev python3
-          dpkg-dev groff-base man-db)
+          dpkg-dev groff-base man-db lintian)
 windows=1
 if [ "${1:-}" = "--native" ]; then
   windows=0

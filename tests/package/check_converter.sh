@@ -1,11 +1,20 @@
-# Sourced by the package tests: checks that an installed or unpacked
-# converter converts the bundled sample and knows its version.
+# Sourced by the package tests, which set cpack, build, version and work:
+#   make_package NAME : makes the packages of the build with CPack in
+#   $work/out and prints the path of NAME, which must be among them.
 #   check_converter COMMAND... : runs COMMAND sample.txt and COMMAND
-#   --version in the current directory, which holds sample.txt.
+#   --version in the current directory, which holds sample.txt, and checks
+#   that an installed or unpacked converter converts the bundled sample and
+#   knows its version.
 
 fail() {
   echo "FAIL: $*" >&2
   exit 1
+}
+
+make_package() {
+  "$cpack" --config "$build/CPackConfig.cmake" -B "$work/out" >/dev/null
+  [ -f "$work/out/$1" ] || fail "no $1 among: $(ls "$work/out")"
+  echo "$work/out/$1"
 }
 
 check_converter() {

@@ -9,9 +9,7 @@ examples=$(cd "$(dirname "$0")/../../examples" && pwd)
 work=$(mktemp -d /tmp/kestrova-deb.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 
-"$cpack" --config "$build/CPackConfig.cmake" -B "$work/out" >/dev/null
-deb=$work/out/kestrova_${version}_$(dpkg --print-architecture).deb
-[ -f "$deb" ] || fail "no $(basename "$deb") among: $(ls "$work/out")"
+deb=$(make_package "kestrova_${version}_$(dpkg --print-architecture).deb")
 
 # Whole outputs first: a reader that stops early (grep -q, head) would end
 # dpkg-deb with a broken pipe.
@@ -25,13 +23,21 @@ description=$(field Description)
 
 dpkg-deb -c "$deb" > "$work/listing"
 awk '$1 !~ /^d/ {print $2 " " $6}' "$work/listing" | sort > "$work/files"
-printf '%s\n' "root/root ./usr/bin/kestrova" "root/root ./usr/share/doc/kestrova/copyright" \
-              "root/root ./usr/share/man/man1/kestrova.1" |
+printf 'root/root ./usr/%s\n' bin/kestrova share/doc/kestrova/changelog.gz \
+    share/doc/kestrova/copyright share/man/man1/kestrova.1.gz |
   diff - "$work/files" || fail "the package holds other files, or not owned by root"
 grep -q '^-rwxr-xr-x .* ./usr/bin/kestrova$' "$work/listing" || fail "kestrova is not executable"
 
 dpkg-deb -x "$deb" "$work/root"
 grep -q '^License: MIT$' "$work/root/usr/share/doc/kestrova/copyright" || fail "copyright"
+# Compressed as Debian compresses, so that each build gives the same bytes:
+# gzip -9n of the text gives the file again.
+for gz in usr/share/doc/kestrova/changelog.gz usr/share/man/man1/kestrova.1.gz; do
+  zcat "$work/root/$gz" | gzip -9n | cmp -s - "$work/root/$gz" || fail "$gz is not gzip -9n"
+done
+zcat "$work/root/usr/share/doc/kestrova/changelog.gz" > "$work/changelog"
+changelog_version=$(dpkg-parsechangelog -l "$work/changelog" -S Version)
+[ "$changelog_version" = "$version" ] || fail "the changelog's last entry is for $changelog_version"
 cp "$examples/sample.txt" "$work/"
 cd "$work"
 check_converter "$work/root/usr/bin/kestrova"

@@ -10,7 +10,8 @@ trap 'rm -rf "$work"' EXIT
 
 "$cmake" --install "$build" --prefix "$work/prefix" >/dev/null
 ( cd "$work/prefix" && find . -type f | sort ) > "$work/files"
-printf '%s\n' ./bin/kestrova ./share/doc/kestrova/copyright ./share/man/man1/kestrova.1 |
+printf './%s\n' bin/kestrova share/doc/kestrova/changelog.gz share/doc/kestrova/copyright \
+    share/man/man1/kestrova.1.gz |
   diff - "$work/files" || fail "cmake --install installed other files"
 
 cp "$examples/sample.txt" "$work/"
@@ -19,8 +20,8 @@ check_converter "$work/prefix/bin/kestrova"
 
 # The man page: groff finds nothing wrong, man shows it, and it has every
 # option that --help lists.
-page=$work/prefix/share/man/man1/kestrova.1
-warnings=$(groff -man -ww -z "$page" 2>&1)
+page=$work/prefix/share/man/man1/kestrova.1.gz
+warnings=$(zcat "$page" | groff -man -ww -z 2>&1)
 [ -z "$warnings" ] || fail "groff warns about kestrova.1: $warnings"
 shown=$(LC_ALL=C MANWIDTH=80 man -l "$page" 2>/dev/null)
 grep -q "kestrova - convert Shift_JIS text files into HTML pages" <<<"$shown" ||

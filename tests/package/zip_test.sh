@@ -9,9 +9,7 @@ source "$(dirname "$0")/check_converter.sh"
 work=$(mktemp -d /tmp/kestrova-zip.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 
-"$cpack" --config "$build/CPackConfig.cmake" -B "$work/out" >/dev/null
-zip=$work/out/kestrova-$version-win32.zip
-[ -f "$zip" ] || fail "no $(basename "$zip") among: $(ls "$work/out")"
+zip=$(make_package "kestrova-$version-win32.zip")
 
 top=kestrova-$version-win32
 unzip -Z1 "$zip" | grep -v '/$' | sort > "$work/files"
@@ -29,6 +27,15 @@ done
 iconv -f CP932 -t UTF-8 readme.txt > "$work/readme-utf8.txt" || fail "readme.txt is not Shift_JIS"
 grep -q 'ドロップします' "$work/readme-utf8.txt" || fail "readme.txt lacks its Japanese text"
 grep -q "Kestrova $version" readme.txt || fail "readme.txt does not name version $version"
+# Each title's underline of = or - is as wide as the title. In Shift_JIS, as
+# in ASCII, a character takes as many columns as it has bytes.
+for text in readme.txt readme-en.txt; do
+  LC_ALL=C awk '{ sub(/\r$/, "") }
+    /^(=+|-+)$/ && length($0) != length(title) {
+      print FILENAME ":" FNR ": " length($0) " columns under a title of " length(title); wrong = 1 }
+    { title = $0 }
+    END { exit wrong }' "$text" >&2 || fail "$text has an underline not as wide as its title"
+done
 grep -q "Copyright (c) 2026 the Kestrova developers" LICENSE.txt || fail "LICENSE.txt"
 
 # Self-contained: no DLL beyond those every Windows has.
