@@ -138,7 +138,9 @@ int FileWriter::Open(const std::string& path, const FileReader& source,
   std::string target = path;
   if (exists) {
     device = GetFileType(existing) != FILE_TYPE_DISK;
-    int error = device ? 0 : CompareIdentity(existing, Handle(source.handle_), same_file);
+    // A source that is no disk file (a pipe) is no page either.
+    bool comparable = !device && GetFileType(Handle(source.handle_)) == FILE_TYPE_DISK;
+    int error = comparable ? CompareIdentity(existing, Handle(source.handle_), same_file) : 0;
     if (!device) target = FinalPath(existing, path);
     CloseHandle(existing);
     if (error != 0) return error;
