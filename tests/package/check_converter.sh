@@ -1,7 +1,8 @@
 # Sourced by the package tests: checks that an installed or unpacked
 # converter converts the bundled sample and knows its version.
 #   check_converter COMMAND... : runs COMMAND sample.txt and COMMAND
-#   --version in the current directory, which holds sample.txt.
+#   --version (its first line) in the current directory, which holds
+#   sample.txt.
 
 fail() {
   echo "FAIL: $*" >&2
@@ -10,7 +11,7 @@ fail() {
 
 check_converter() {
   local said
-  said=$("$@" --version | tr -d '\r')
+  said=$("$@" --version | head -n 1 | tr -d '\r')
   [ "$said" = "kestrova $version" ] || fail "$* --version says $said, not kestrova $version"
   rm -f sample.html
   "$@" sample.txt || fail "$* sample.txt failed"
