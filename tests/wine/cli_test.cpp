@@ -12,10 +12,10 @@
 
 namespace {
 
+using kestrova_test::Contents;
 using kestrova_test::FileExists;
 using kestrova_test::MakeFolder;
 using kestrova_test::Page;
-using kestrova_test::ReadFileBytes;
 using kestrova_test::TemporaryCurrentDirectory;
 using kestrova_test::WriteFileBytes;
 
@@ -32,10 +32,8 @@ TEST(Converter, ShiftJisNameKeepsItsCharacter) {
   TemporaryCurrentDirectory directory;
   WriteFileBytes(kHyou + ".txt", "a http://x b\r\n");
   ASSERT_EQ(RunConverter("\"" + kHyou + ".txt\""), 0u);
-  std::string page;
-  ASSERT_TRUE(ReadFileBytes(kHyou + ".html", &page));
-  EXPECT_EQ(page, Page(kHyou + ".txt",
-                       "a http://x<A HREF=\"http://x\">http://x</A> b\r\n"));
+  EXPECT_EQ(Contents(kHyou + ".html"),
+            Page(kHyou + ".txt", "a http://x<A HREF=\"http://x\">http://x</A> b\r\n"));
 }
 
 TEST(Converter, OutputFolderEndingInShiftJisCharacter) {
@@ -50,9 +48,7 @@ TEST(Converter, PageThatIsTheSourceInAnotherCaseIsRefused) {
   TemporaryCurrentDirectory directory;
   WriteFileBytes("MEMO.HTML", "keep <me>");
   EXPECT_EQ(RunConverter("MEMO.HTML"), 1u);
-  std::string bytes;
-  ASSERT_TRUE(ReadFileBytes("MEMO.HTML", &bytes));
-  EXPECT_EQ(bytes, "keep <me>");
+  EXPECT_EQ(Contents("MEMO.HTML"), "keep <me>");
 }
 
 // A page written onto its own standard input would read itself without
@@ -82,9 +78,7 @@ TEST(Converter, StandardInputFileToANewStandardOutputFile) {
       kestrova_test::RunConsoleProgram(KESTROVA_CLI_EXE, "-", "in.txt", "out.html");
   EXPECT_EQ(run.exit_code, 0u) << run.messages;
   EXPECT_EQ(run.messages, "");
-  std::string page;
-  ASSERT_TRUE(ReadFileBytes("out.html", &page));
-  EXPECT_EQ(page, Page("", "a &lt;b&gt;\r\n"));
+  EXPECT_EQ(Contents("out.html"), Page("", "a &lt;b&gt;\r\n"));
 }
 
 // The second source of a page written in this run is refused, and the
@@ -98,9 +92,7 @@ TEST(Converter, ASecondSourceForAWrittenPageIsRefused) {
   EXPECT_EQ(run.exit_code, 1u);
   EXPECT_EQ(run.messages, "kestrova: NOTES.md: NOTES.html is the page of notes.txt, "
                           "written in this run; not converted\r\n");
-  std::string page;
-  ASSERT_TRUE(ReadFileBytes("notes.html", &page));
-  EXPECT_EQ(page, Page("notes.txt", "txt"));
+  EXPECT_EQ(Contents("notes.html"), Page("notes.txt", "txt"));
 }
 
 // A file already at the name the temporary page takes first is passed
@@ -120,11 +112,8 @@ TEST(Converter, AFileAtTheTemporaryNameIsLeftAlone) {
   kestrova_test::ConsoleRun run =
       kestrova_test::RunConsoleProgram(KESTROVA_CLI_EXE, "memo.txt", "", "", hooks);
   EXPECT_EQ(run.exit_code, 0u) << run.messages;
-  std::string bytes;
-  ASSERT_TRUE(ReadFileBytes(taken, &bytes));
-  EXPECT_EQ(bytes, "someone else's");
-  ASSERT_TRUE(ReadFileBytes("memo.html", &bytes));
-  EXPECT_EQ(bytes, Page("memo.txt", "new"));
+  EXPECT_EQ(Contents(taken), "someone else's");
+  EXPECT_EQ(Contents("memo.html"), Page("memo.txt", "new"));
   EXPECT_EQ(kestrova_test::FolderNames("."),
             (std::vector<std::string>{"memo.html", "memo.txt", taken}));
 }
@@ -143,9 +132,7 @@ TEST(Converter, APageInUseIsRefusedBeforeItIsWritten) {
   EXPECT_EQ(run.exit_code, 1u);
   EXPECT_EQ(run.messages,
             "kestrova: p.txt: p.html is in use by another program; not converted\r\n");
-  std::string bytes;
-  ASSERT_TRUE(ReadFileBytes("p.html", &bytes));
-  EXPECT_EQ(bytes, "old");
+  EXPECT_EQ(Contents("p.html"), "old");
   EXPECT_EQ(kestrova_test::FolderNames("."), (std::vector<std::string>{"p.html", "p.txt"}));
 }
 
@@ -184,9 +171,7 @@ TEST(Converter, APageOpenedWhileWrittenIsNotReplacedAndLeavesNoTemporary) {
   EXPECT_EQ(run.messages, std::string("kestrova: ") + pipe_name +
                               ": out\\slow.html is in use by another program, so it was not "
                               "replaced; not converted\r\n");
-  std::string bytes;
-  ASSERT_TRUE(ReadFileBytes("out\\slow.html", &bytes));
-  EXPECT_EQ(bytes, "old");
+  EXPECT_EQ(Contents("out\\slow.html"), "old");
   EXPECT_EQ(kestrova_test::FolderNames("out"), std::vector<std::string>{"slow.html"});
 }
 

@@ -11,6 +11,7 @@
 
 namespace {
 
+using kestrova_test::Contents;
 using kestrova_test::FileExists;
 using kestrova_test::MakeFolder;
 using kestrova_test::ReadFileBytes;
@@ -93,9 +94,7 @@ TEST_F(WildcardTest, OptionValuesAreNotPatterns) {
     kestrova_test::ConsoleRun run =
         RunConverter(std::string(title) + " -", "x.txt", "o.html");
     EXPECT_EQ(run.exit_code, 0u) << run.messages;
-    std::string page;
-    ASSERT_TRUE(ReadFileBytes("o.html", &page));
-    EXPECT_EQ(page, kestrova_test::Page("*.txt", "x\r\n"));
+    EXPECT_EQ(Contents("o.html"), kestrova_test::Page("*.txt", "x\r\n"));
   }
   const struct {
     const char* arguments;
@@ -113,9 +112,7 @@ TEST_F(WildcardTest, OptionValuesAreNotPatterns) {
     EXPECT_EQ(run.exit_code, c.exit_code) << run.messages;
   }
   EXPECT_EQ(kestrova_test::FolderNames("outA"), std::vector<std::string>{});
-  std::string bytes;
-  ASSERT_TRUE(ReadFileBytes("b.html", &bytes));
-  EXPECT_EQ(bytes, "edited by hand");
+  EXPECT_EQ(Contents("b.html"), "edited by hand");
   EXPECT_FALSE(FileExists("a.html"));
 
   kestrova_test::ConsoleRun run = RunConverter("-vo out -- *.md");

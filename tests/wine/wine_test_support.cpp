@@ -108,6 +108,12 @@ bool ReadFileBytes(const std::string& path, std::string* bytes) {
   return ok;
 }
 
+std::string Contents(const std::string& path) {
+  std::string bytes;
+  EXPECT_TRUE(ReadFileBytes(path, &bytes)) << "no file " << path;
+  return bytes;
+}
+
 bool FileExists(const std::string& path) {
   return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }

@@ -35,6 +35,8 @@ class TemporaryCurrentDirectory {
 // Whole files, as bytes.
 void WriteFileBytes(const std::string& path, const std::string& bytes);
 bool ReadFileBytes(const std::string& path, std::string* bytes);
+// The bytes of a file; a file that cannot be read fails the test.
+std::string Contents(const std::string& path);
 bool FileExists(const std::string& path);
 void MakeFolder(const std::string& path);
 // The names in a folder, sorted, without "." and "..".
