@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "cli/options.h"
+#include "cli/platform.h"
 #include "cli/signals.h"
+#include "cli/written_pages.h"
 #include "engine/engine.h"
 #include "engine/paths.h"
 
@@ -25,10 +27,16 @@ std::string Explain(const ConvertResult& result, const std::string& page,
                     bool to_standard_output) {
   std::string reason = SystemErrorText(result.system_error);
   const char* outcome = to_standard_output ? "; the page is incomplete" : "; not converted";
+  const bool in_use = IsFileInUse(result.system_error);
   switch (result.status) {
     case ConvertStatus::kSourceOpenFailed:
       return "cannot open: " + reason;
     case ConvertStatus::kDestinationOpenFailed:
+      if (to_standard_output) {
+        return "cannot tell whether the standard output is the standard input's file (" +
+               reason + "); not converted";
+      }
+      if (in_use) return page + " is in use by another program; not converted";
       return "cannot create " + page + ": " + reason;
     case ConvertStatus::kPageReadOnly:
       return "cannot replace " + page + ": it is read-only";
@@ -46,6 +54,7 @@ std::string Explain(const ConvertResult& result, const std::string& page,
     case ConvertStatus::kReadFailed:
       return "read error: " + reason + outcome;
     case ConvertStatus::kWriteFailed:
+      if (in_use) return page + " is in use by another program, so it was not replaced" + outcome;
       return "cannot write " + page + ": " + reason + outcome;
     case ConvertStatus::kOk:
       break;
@@ -53,9 +62,10 @@ std::string Explain(const ConvertResult& result, const std::string& page,
   return "";
 }
 
-// Converts one FILE; false when it failed (and was reported).
+// Converts one FILE, unless its page is one this run has written; false
+// when it failed (and was reported).
 bool ConvertOne(const std::string& source, const CliOptions& options,
-                std::FILE* verbose_out) {
+                WrittenPages* written, std::FILE* verbose_out) {
   DocumentOptions document;
   document.links = options.links;
   document.charset = options.charset;
@@ -73,6 +83,11 @@ bool ConvertOne(const std::string& source, const CliOptions& options,
       ReportFailure(source, "the page's path would be too long");
       return false;
     }
+    if (const std::string* earlier = written->SourceOf(page)) {
+      ReportFailure(source, page + " is the page of " + *earlier +
+                                ", written in this run; not converted");
+      return false;
+    }
     title = TitleMarkup(FileNameOf(source));
     document.title_markup = title;
     result = ConvertToPage(source, page, document);
@@ -81,6 +96,7 @@ bool ConvertOne(const std::string& source, const CliOptions& options,
     ReportFailure(source, Explain(result, page, source == kStandardStreams));
     return false;
   }
+  if (source != kStandardStreams) written->Record(source, page);
   if (verbose_out != nullptr) {
     std::fprintf(verbose_out, "%s -> %s\n", source.c_str(), page.c_str());
   }
@@ -104,7 +120,12 @@ int Run(const std::vector<std::string>& arguments) {
     return kUsageError;
   }
   if (options.help || options.version) {
-    std::fputs(options.help ? kUsage : "kestrova " KESTROVA_VERSION "\n", stdout);
+    if (options.help) {
+      std::fputs(kUsage, stdout);
+    } else {
+      std::fputs("kestrova " KESTROVA_VERSION "\n", stdout);
+      std::fputs(kCopyright, stdout);
+    }
     return StandardOutputWritten() ? kAllConverted : kSomeFailed;
   }
   // The standard output may carry a page; the verbose lines then go aside.
@@ -118,8 +139,9 @@ int Run(const std::vector<std::string>& arguments) {
   }
   RemovePageOnEndingSignals();
   int status = kAllConverted;
-  for (const std::string& file : options.files) {
-    if (!ConvertOne(file, options, verbose_out)) status = kSomeFailed;
+  WrittenPages written;
+  for (const std::string& file : ExpandWildcards(options.files)) {
+    if (!ConvertOne(file, options, &written, verbose_out)) status = kSomeFailed;
   }
   if (!StandardOutputWritten()) return kSomeFailed;
   return status;
@@ -130,5 +152,5 @@ int Run(const std::vector<std::string>& arguments) {
 
 int main(int argc, char** argv) {
   std::vector<std::string> arguments(argv + 1, argv + argc);
-  return kestrova::Run(kestrova::ExpandWildcards(arguments));
+  return kestrova::Run(arguments);
 }

@@ -5,25 +5,40 @@
 #include <algorithm>
 #include <cctype>
 
+#include "cli/platform.h"
+
 namespace kestrova {
 
 const char kUsage[] =
     "Usage: kestrova [OPTION]... FILE...\n"
+    "  or:  kestrova [OPTION]... [--title TEXT] -\n"
     "Convert plain-text files (Shift_JIS) into HTML pages. Each FILE becomes\n"
-    "a page of the same name with the extension .html, next to it or in DIR;\n"
-    "an existing page is overwritten. A FILE of - converts the standard input\n"
-    "to the standard output.\n"
+    "a page of the same name with the extension .html, next to it or in DIR.\n"
+    "A FILE of - converts the standard input to the standard output.\n"
     "\n"
     "  -o, --output-dir DIR  write the pages into DIR (which must exist)\n"
     "      --no-link         do not link addresses that begin with http:/\n"
     "      --charset NAME    character set the pages declare (default Shift_JIS)\n"
-    "      --title TEXT      page title for - (default: none)\n"
+    "      --title TEXT      page title for - given alone (default: none)\n"
     "  -v, --verbose         print SOURCE -> DESTINATION for each file\n"
-    "      --help            show this help and exit\n"
+    "  -h, --help            show this help and exit (kestrova.exe: also /?)\n"
     "      --version         show the version and exit\n"
     "\n"
+    "A page is written beside its place and replaces an existing page only when\n"
+    "whole. It keeps the old page's permissions, and its owner and group where\n"
+    "the user may give them, but not set-user-ID, set-group-ID or sticky bits;\n"
+    "other hard links to the old page keep the old text. A FILE whose page this\n"
+    "run has already written is not converted.\n"
+    "\n"
     "Exit status: 0 if every file was converted, 1 if any failed, 2 for a\n"
-    "usage error.\n";
+    "usage error.\n"
+    "\n"
+    "Report problems to the Kestrova developers, with the command, what it\n"
+    "printed and what kestrova --version says.\n";
+
+const char kCopyright[] =
+    "Copyright (C) 2026 the Kestrova developers.\n"
+    "MIT License: free to use, change and share; there is NO WARRANTY.\n";
 
 namespace {
 
@@ -42,10 +57,15 @@ const char kCharsetError[] =
 
 // What getopt_long returns for each long option. The long forms of -o and
 // -v have values of their own, so that a message can name the form the
-// user wrote.
-enum LongOption { kOutputDir = 256, kVerbose, kNoLink, kCharset, kTitle, kHelp, kVersion };
+// user wrote. An operand comes as kOperand: getopt_long then leaves the
+// arguments in their order, and what follows "--" in argv.
+enum LongOption {
+  kOperand = 1,
+  kOutputDir = 256, kVerbose, kNoLink, kCharset, kTitle, kHelp, kVersion
+};
 
-const char kShortOptions[] = ":o:v";
+// "-": operands in order, as kOperand; ":": a missing value is ':', not '?'.
+const char kShortOptions[] = "-:ho:v";
 
 const option kLongOptions[] = {
     {"output-dir", required_argument, nullptr, kOutputDir},
@@ -97,7 +117,9 @@ bool TakeOption(int option, const char* value, CliOptions* options, std::string*
       return true;
     case kTitle:
       options->title = value;
+      options->title_given = true;
       return true;
+    case 'h':
     case kHelp:
       options->help = true;
       return true;
@@ -109,10 +131,25 @@ bool TakeOption(int option, const char* value, CliOptions* options, std::string*
   return false;
 }
 
+// The long options whose names begin with what argument ("--name" or
+// "--name=VALUE") names, as "--verbose, --version".
+std::string LongOptionsBeginningAs(const std::string& argument, int* count) {
+  const std::string name = argument.substr(2, argument.find('=') - 2);
+  std::string names;
+  *count = 0;
+  for (const option* o = kLongOptions; o->name != nullptr; ++o) {
+    if (std::string(o->name).compare(0, name.size(), name) != 0) continue;
+    names += (*count == 0 ? "--" : ", --") + std::string(o->name);
+    ++*count;
+  }
+  return names;
+}
+
 // What is wrong when getopt_long refuses an option. Which of its two
 // refusals it reports differs between C libraries, so this goes by the
 // option alone: optopt names it, or is 0 for a long option that is
-// unknown or ambiguous (then the argument it came from is last_argument).
+// unknown or ambiguous (then the argument it came from is last_argument;
+// both libraries take an exact name, or a prefix of one name only).
 std::string Refusal(int refused, const char* last_argument) {
   if (refused == 'o' || refused == kOutputDir) return FolderMissing(refused);
   if (refused == kCharset) return kCharsetError;
@@ -120,7 +157,15 @@ std::string Refusal(int refused, const char* last_argument) {
   if (const option* long_option = LongOptionOf(refused)) {
     return std::string("option --") + long_option->name + " takes no value";
   }
-  if (refused == 0) return std::string("unknown option ") + last_argument;
+  if (refused == 0) {
+    const std::string argument = last_argument;
+    int count = 0;
+    std::string names = LongOptionsBeginningAs(argument, &count);
+    if (count > 1) {
+      return "option " + argument.substr(0, argument.find('=')) + " is ambiguous (" + names + ")";
+    }
+    return "unknown option " + argument;
+  }
   return std::string("unknown option -") + static_cast<char>(refused);
 }
 
@@ -128,8 +173,7 @@ std::string Refusal(int refused, const char* last_argument) {
 
 bool ParseArguments(const std::vector<std::string>& arguments,
                     CliOptions* options, std::string* error) {
-  // getopt_long reorders what it is given (options first, then the files
-  // in their order), so it works on copies.
+  // getopt_long takes its arguments as writable strings.
   std::string program = "kestrova";
   std::vector<std::string> copies = arguments;
   std::vector<char*> argv = {&program[0]};
@@ -148,9 +192,18 @@ bool ParseArguments(const std::vector<std::string>& arguments,
       *error = Refusal(optopt, argv[optind - 1]);
       return false;
     }
+    if (option == kOperand) {
+      if (IsHelpRequest(optarg)) {
+        options->help = true;
+      } else {
+        options->files.push_back(optarg);
+      }
+      continue;
+    }
     if (!TakeOption(option, optarg, options, error)) return false;
   }
-  options->files.assign(argv.begin() + optind, argv.end() - 1);
+  // Whatever follows "--" is an operand as it stands.
+  options->files.insert(options->files.end(), argv.begin() + optind, argv.end() - 1);
 
   if (options->help || options->version) return true;
   if (options->files.empty()) {
@@ -159,6 +212,10 @@ bool ParseArguments(const std::vector<std::string>& arguments,
   }
   if (std::count(options->files.begin(), options->files.end(), kStandardStreams) > 1) {
     *error = "- (the standard input) may be given only once";
+    return false;
+  }
+  if (options->title_given && options->files != std::vector<std::string>{kStandardStreams}) {
+    *error = "option --title is for - given alone: a FILE's page has the FILE's name";
     return false;
   }
   return true;

@@ -16,6 +16,7 @@ struct CliOptions {
   std::string output_dir;  // empty: pages go next to their sources
   std::string charset = "Shift_JIS";
   std::string title;  // the page title for "-"
+  bool title_given = false;
   bool verbose = false;
   bool help = false;
   bool version = false;
@@ -25,21 +26,17 @@ struct CliOptions {
 // Reads the arguments after the program name with getopt_long: options
 // and files in any order, short options grouped ("-vo out"), long ones
 // abbreviated while unambiguous, values as "--name=VALUE", "-oVALUE" or the
-// next argument, and "--" ending the options. Returns false for a usage
-// error, with *error saying what is wrong. Not reentrant: getopt_long keeps
-// its place in globals.
+// next argument, and "--" ending the options. files gets the FILE operands
+// as they were given (patterns are the caller's to expand, platform.h).
+// The platform's own help request ("/?" on Windows) before "--" is --help.
+// Returns false for a usage error, with *error saying what is wrong. Not
+// reentrant: getopt_long keeps its place in globals.
 bool ParseArguments(const std::vector<std::string>& arguments,
                     CliOptions* options, std::string* error);
 
 extern const char kUsage[];
-
-// The arguments with each wildcard pattern ('*' or '?' in the last part of
-// a path, as in "*.txt" or "notes\memo?.txt") replaced by the names it
-// matches, in byte order. Windows hands patterns to the program as they are,
-// and its programs expand them; a pattern that matches nothing stays, and
-// then fails as a file that cannot be opened. Elsewhere the shell has
-// expanded them already and the arguments come back unchanged.
-std::vector<std::string> ExpandWildcards(const std::vector<std::string>& arguments);
+// What --version prints after the program's name and version.
+extern const char kCopyright[];
 
 }  // namespace kestrova
 

@@ -250,7 +250,7 @@ ConvertResult ConvertToPage(const std::string& source_path,
 
 // Converts the standard input into a page on the standard output; refused as
 // kSameFile when both are the same ordinary file (the page would read itself
-// without end).
+// without end), and as kDestinationOpenFailed when that cannot be told.
 ConvertResult ConvertStandardStreams(const DocumentOptions& options);
 
 // Removes the temporary file of the page ConvertToPage is writing, if any.

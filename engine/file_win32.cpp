@@ -45,11 +45,13 @@ constexpr DWORD kAllSharing = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DE
 
 // Creates a file of a name of its own next to path, as short as a page's
 // name (".html") so that it fits wherever the page fits, and makes it the
-// pending page. 0, or the system error.
+// pending page. The names count on from the process id, so that runs side
+// by side start apart; a name taken is never opened, only passed over.
+// 0, or the system error.
 int CreateTemporary(const std::string& path, HANDLE* file, std::string* temporary) {
   const char* name_start = PathFindFileNameA(path.c_str());
   const std::string folder(path.c_str(), static_cast<size_t>(name_start - path.c_str()));
-  static unsigned counter = GetCurrentProcessId() ^ GetTickCount();
+  static unsigned counter = GetCurrentProcessId();
   for (int attempt = 0; attempt < 100; ++attempt) {
     char name[8];
     wsprintfA(name, "~%04x", ++counter & 0xFFFF);
@@ -66,6 +68,15 @@ int CreateTemporary(const std::string& path, HANDLE* file, std::string* temporar
     }
   }
   return ERROR_FILE_EXISTS;
+}
+
+// Whether another program has the file at path open: then nothing can be
+// renamed over it, and a handle that shares nothing is refused.
+bool InUse(const std::string& path) {
+  HANDLE probe = CreateFileA(path.c_str(), DELETE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (probe == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_SHARING_VIOLATION;
+  CloseHandle(probe);
+  return false;
 }
 
 }  // namespace
@@ -127,23 +138,30 @@ int FileWriter::Open(const std::string& path, const FileReader& source,
   std::string target = path;
   if (exists) {
     device = GetFileType(existing) != FILE_TYPE_DISK;
-    int error = device ? 0 : CompareIdentity(existing, Handle(source.handle_), same_file);
+    // A source that is no disk file (a pipe) is no page either.
+    bool comparable = !device && GetFileType(Handle(source.handle_)) == FILE_TYPE_DISK;
+    int error = comparable ? CompareIdentity(existing, Handle(source.handle_), same_file) : 0;
     if (!device) target = FinalPath(existing, path);
     CloseHandle(existing);
     if (error != 0) return error;
     if (*same_file) return 0;
   }
-  if (exists) {
-    // A device is written as it is; a page that may not be written is not
-    // replaced either.
+  if (device) {  // written as it is
     HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ,
                               nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return static_cast<int>(GetLastError());
-    if (device) {
-      handle_ = Stored(file);
-      owned_ = true;
-      return 0;
-    }
+    handle_ = Stored(file);
+    owned_ = true;
+    return 0;
+  }
+  if (exists) {
+    // A page that may not be written is not replaced either, nor one that
+    // another program has open (a sharing violation), since nothing can be
+    // renamed over it: asked for with the right to delete it, as the
+    // rename needs, and sharing nothing. Found out before a byte is written.
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE | DELETE, 0, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return static_cast<int>(GetLastError());
     CloseHandle(file);
   }
   HANDLE file = INVALID_HANDLE_VALUE;
@@ -195,6 +213,8 @@ int FileWriter::Commit() {
   if (error == 0 &&
       !MoveFileExA(temporary_.c_str(), target_.c_str(), MOVEFILE_REPLACE_EXISTING)) {
     error = static_cast<int>(GetLastError());
+    // Opened by another program while the page was written.
+    if (error == ERROR_ACCESS_DENIED && InUse(target_)) error = ERROR_SHARING_VIOLATION;
   }
   if (error != 0) DeleteFileA(temporary_.c_str());
   ClearPendingPage();

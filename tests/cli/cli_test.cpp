@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -190,6 +191,58 @@ TEST_F(CliTest, FailuresAreReportedAndTheRestConverted) {
   EXPECT_FALSE(fs::exists(Path("missing.html")));
   EXPECT_FALSE(fs::exists(Path("dir.html")));
   EXPECT_EQ(ReadFile("same.html"), "keep me");
+}
+
+// A page written in this run is not replaced by another source's page:
+// found by its path (the same base name, or one name through -o from two
+// folders) or as the same file (a symbolic link to it). The first page
+// stays; a source whose page was not written takes nothing away.
+TEST_F(CliTest, ASecondSourceForAPageWrittenInThisRunIsRefused) {
+  WriteFile("notes.txt", "txt");
+  WriteFile("notes.md", "md");
+  WriteFile("notes", "plain");
+  fs::create_directories(Path("a"));
+  fs::create_directories(Path("b"));
+  fs::create_directories(Path("out"));
+  WriteFile("a/memo.txt", "a");
+  WriteFile("b/memo.txt", "b");
+  WriteFile("real.txt", "real");
+  WriteFile("link.txt", "link");
+  fs::create_symlink("real.html", Path("link.html"));  // dangling until real.html is written
+  WriteFile("kept.md", "kept");
+  const struct {
+    std::vector<std::string> arguments;
+    std::string err;
+    std::string page;
+    std::string title;
+    std::string text;
+  } cases[] = {
+      {{"notes.txt", "notes.md", "notes"},
+       "kestrova: notes.md: notes.html is the page of notes.txt, written in this run; "
+       "not converted\n"
+       "kestrova: notes: notes.html is the page of notes.txt, written in this run; "
+       "not converted\n",
+       "notes.html", "notes.txt", "txt"},
+      {{"-o", "out", "a/memo.txt", "b/memo.txt"},
+       "kestrova: b/memo.txt: out/memo.html is the page of a/memo.txt, written in this run; "
+       "not converted\n",
+       "out/memo.html", "memo.txt", "a"},
+      {{"real.txt", "link.txt"},
+       "kestrova: link.txt: link.html is the page of real.txt, written in this run; "
+       "not converted\n",
+       "real.html", "real.txt", "real"},
+      {{"kept.txt", "kept.md"},
+       "kestrova: kept.txt: cannot open: No such file or directory\n",
+       "kept.html", "kept.md", "kept"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arguments.back());
+    Outcome run = Run(c.arguments);
+    EXPECT_EQ(run.exit_status, 1);
+    EXPECT_EQ(run.err, c.err);
+    EXPECT_EQ(ReadFile(c.page), ReferenceHeader(c.title) + c.text + kReferenceFooter);
+  }
+  EXPECT_TRUE(fs::is_symlink(Path("link.html")));
 }
 
 TEST_F(CliTest, MissingOutputFolderIsNotCreated) {
@@ -580,10 +633,22 @@ TEST_F(CliTest, HelpAndVersionGoToStandardOutput) {
   Outcome help = Run({"--help"});
   EXPECT_EQ(help.exit_status, 0);
   EXPECT_EQ(help.out.rfind("Usage: kestrova", 0), 0u);
+  EXPECT_NE(help.out.find("\nReport problems to the Kestrova developers"), std::string::npos);
   EXPECT_EQ(help.err, "");
+  EXPECT_EQ(Run({"-h"}).out, help.out);
+
+  // As GNU tools say it: the name and version, then copyright and license.
   Outcome version = Run({"--version"});
   EXPECT_EQ(version.exit_status, 0);
-  EXPECT_EQ(version.out.rfind("kestrova ", 0), 0u);
+  std::istringstream lines(version.out);
+  std::string line;
+  std::getline(lines, line);
+  EXPECT_EQ(line.rfind("kestrova ", 0), 0u) << line;
+  std::getline(lines, line);
+  EXPECT_EQ(line, "Copyright (C) 2026 the Kestrova developers.");
+  std::getline(lines, line);
+  EXPECT_EQ(line.rfind("MIT License", 0), 0u) << line;
+  EXPECT_FALSE(std::getline(lines, line)) << line;
 }
 
 TEST_F(CliTest, UsageErrorsExitWithTwoAndConvertNothing) {
@@ -594,6 +659,8 @@ TEST_F(CliTest, UsageErrorsExitWithTwoAndConvertNothing) {
       {"memo.txt", "-o"},
       {"--charset", "x\"onload=\"y", "memo.txt"},
       {"-", "-"},
+      {"--ver", "memo.txt"},
+      {"--title", "T", "memo.txt"},
   };
   for (const auto& arguments : cases) {
     Outcome run = Run(arguments);

@@ -74,8 +74,40 @@ TEST(ParseArguments, DefaultsWithOnlyFiles) {
 
 TEST(ParseArguments, HelpAndVersionNeedNoFile) {
   EXPECT_TRUE(Parse({"--help"}).options.help);
+  EXPECT_TRUE(Parse({"-h"}).options.help);
+  EXPECT_TRUE(Parse({"-vh"}).options.help);
   EXPECT_TRUE(Parse({"--version"}).options.version);
   EXPECT_TRUE(Parse({"--vers"}).options.version);  // unambiguous abbreviation
+}
+
+// Windows programs take "/?" for help, as an argument by itself and before
+// "--"; elsewhere it is a file name like any other.
+TEST(ParseArguments, SlashQuestionMarkIsHelpOnWindowsOnly) {
+#ifdef _WIN32
+  const bool windows = true;
+#else
+  const bool windows = false;
+#endif
+  Parsed parsed = Parse({"a.txt", "/?"});
+  ASSERT_TRUE(parsed.ok) << parsed.error;
+  EXPECT_EQ(parsed.options.help, windows);
+  const std::vector<std::string> files =
+      windows ? std::vector<std::string>{"a.txt"} : std::vector<std::string>{"a.txt", "/?"};
+  EXPECT_EQ(parsed.options.files, files);
+
+  for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>>{
+           {"--", "/?"}, {"/?x"}, {"-o", "/?", "a.txt"}, {"--title", "/?", "-"}}) {
+    parsed = Parse(arguments);
+    ASSERT_TRUE(parsed.ok) << arguments[0] << ": " << parsed.error;
+    EXPECT_FALSE(parsed.options.help) << arguments[0];
+  }
+}
+
+// One byte more is a usage error (below).
+TEST(ParseArguments, CharsetNamesUpToFortyBytes) {
+  Parsed parsed = Parse({"--charset", std::string(40, 'x'), "a.txt"});
+  ASSERT_TRUE(parsed.ok) << parsed.error;
+  EXPECT_EQ(parsed.options.charset, std::string(40, 'x'));
 }
 
 // Each parse is afresh: what one left in getopt_long's globals (a group
@@ -95,6 +127,8 @@ struct UsageErrorCase {
 TEST(ParseArguments, UsageErrorsSayWhatIsWrong) {
   const std::string charset_error =
       "option --charset needs a character set name (letters, digits, - _ . : +)";
+  const std::string title_error =
+      "option --title is for - given alone: a FILE's page has the FILE's name";
   const std::vector<UsageErrorCase> cases = {
       {{}, "no FILE given"},
       {{"-v"}, "no FILE given"},
@@ -109,11 +143,16 @@ TEST(ParseArguments, UsageErrorsSayWhatIsWrong) {
       {{"-", "--title"}, "option --title needs a text"},
       {{"--bogus", "a.txt"}, "unknown option --bogus"},
       {{"a.txt", "--bogus=1"}, "unknown option --bogus=1"},
-      {{"--ver", "a.txt"}, "unknown option --ver"},  // --verbose or --version
+      {{"--ver", "a.txt"}, "option --ver is ambiguous (--verbose, --version)"},
+      {{"a.txt", "--v=1"}, "option --v is ambiguous (--verbose, --version)"},
+      {{"--charset=" + std::string(41, 'x'), "a.txt"}, charset_error},
       {{"-vx", "a.txt"}, "unknown option -x"},
       {{"--no-link=0", "a.txt"}, "option --no-link takes no value"},
       {{"--verbose=1", "a.txt"}, "option --verbose takes no value"},
       {{"-", "a.txt", "-"}, "- (the standard input) may be given only once"},
+      {{"--title", "T", "a.txt"}, title_error},
+      {{"a.txt", "--title=T"}, title_error},
+      {{"--title", "T", "-", "a.txt"}, title_error},
   };
   for (const UsageErrorCase& c : cases) {
     std::string shown;

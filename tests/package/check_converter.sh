@@ -4,7 +4,7 @@
 #   check_converter COMMAND... : runs COMMAND sample.txt and COMMAND
 #   --version in the current directory, which holds sample.txt, and checks
 #   that an installed or unpacked converter converts the bundled sample and
-#   knows its version.
+#   knows its version (the first line of --version).
 
 fail() {
   echo "FAIL: $*" >&2
@@ -19,7 +19,7 @@ make_package() {
 
 check_converter() {
   local said
-  said=$("$@" --version | tr -d '\r')
+  said=$("$@" --version | head -n 1 | tr -d '\r')
   [ "$said" = "kestrova $version" ] || fail "$* --version says $said, not kestrova $version"
   rm -f sample.html
   "$@" sample.txt || fail "$* sample.txt failed"

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -11,10 +12,10 @@
 
 namespace {
 
+using kestrova_test::Contents;
 using kestrova_test::FileExists;
 using kestrova_test::MakeFolder;
 using kestrova_test::Page;
-using kestrova_test::ReadFileBytes;
 using kestrova_test::TemporaryCurrentDirectory;
 using kestrova_test::WriteFileBytes;
 
@@ -31,10 +32,8 @@ TEST(Converter, ShiftJisNameKeepsItsCharacter) {
   TemporaryCurrentDirectory directory;
   WriteFileBytes(kHyou + ".txt", "a http://x b\r\n");
   ASSERT_EQ(RunConverter("\"" + kHyou + ".txt\""), 0u);
-  std::string page;
-  ASSERT_TRUE(ReadFileBytes(kHyou + ".html", &page));
-  EXPECT_EQ(page, Page(kHyou + ".txt",
-                       "a http://x<A HREF=\"http://x\">http://x</A> b\r\n"));
+  EXPECT_EQ(Contents(kHyou + ".html"),
+            Page(kHyou + ".txt", "a http://x<A HREF=\"http://x\">http://x</A> b\r\n"));
 }
 
 TEST(Converter, OutputFolderEndingInShiftJisCharacter) {
@@ -49,9 +48,7 @@ TEST(Converter, PageThatIsTheSourceInAnotherCaseIsRefused) {
   TemporaryCurrentDirectory directory;
   WriteFileBytes("MEMO.HTML", "keep <me>");
   EXPECT_EQ(RunConverter("MEMO.HTML"), 1u);
-  std::string bytes;
-  ASSERT_TRUE(ReadFileBytes("MEMO.HTML", &bytes));
-  EXPECT_EQ(bytes, "keep <me>");
+  EXPECT_EQ(Contents("MEMO.HTML"), "keep <me>");
 }
 
 // A page written onto its own standard input would read itself without
@@ -70,6 +67,112 @@ TEST(Converter, StandardInputThatIsTheStandardOutputIsRefused) {
   EXPECT_EQ(GetFileSize(input, nullptr), 6u);
   CloseHandle(input);
   CloseHandle(output);
+}
+
+// The common case of "-": both standard handles disk files, the input an
+// old file and the output a new one.
+TEST(Converter, StandardInputFileToANewStandardOutputFile) {
+  TemporaryCurrentDirectory directory;
+  WriteFileBytes("in.txt", "a <b>\r\n");
+  kestrova_test::ConsoleRun run =
+      kestrova_test::RunConsoleProgram(KESTROVA_CLI_EXE, "-", "in.txt", "out.html");
+  EXPECT_EQ(run.exit_code, 0u) << run.messages;
+  EXPECT_EQ(run.messages, "");
+  EXPECT_EQ(Contents("out.html"), Page("", "a &lt;b&gt;\r\n"));
+}
+
+// The second source of a page written in this run is refused, and the
+// first page stays: NOTES.html is notes.html where case is ignored.
+TEST(Converter, ASecondSourceForAWrittenPageIsRefused) {
+  TemporaryCurrentDirectory directory;
+  WriteFileBytes("notes.txt", "txt");
+  WriteFileBytes("NOTES.md", "md");
+  kestrova_test::ConsoleRun run =
+      kestrova_test::RunConsoleProgram(KESTROVA_CLI_EXE, "notes.txt NOTES.md");
+  EXPECT_EQ(run.exit_code, 1u);
+  EXPECT_EQ(run.messages, "kestrova: NOTES.md: NOTES.html is the page of notes.txt, "
+                          "written in this run; not converted\r\n");
+  EXPECT_EQ(Contents("notes.html"), Page("notes.txt", "txt"));
+}
+
+// A file already at the name the temporary page takes first is passed
+// over, never opened: the names count on from the process id, which is
+// known once the process exists, before it runs.
+TEST(Converter, AFileAtTheTemporaryNameIsLeftAlone) {
+  TemporaryCurrentDirectory directory;
+  WriteFileBytes("memo.txt", "new");
+  std::string taken;
+  kestrova_test::ProgramHooks hooks;
+  hooks.before_start = [&](DWORD process_id) {
+    char name[8];
+    wsprintfA(name, "~%04x", (process_id + 1) & 0xFFFF);
+    taken = name;
+    WriteFileBytes(taken, "someone else's");
+  };
+  kestrova_test::ConsoleRun run =
+      kestrova_test::RunConsoleProgram(KESTROVA_CLI_EXE, "memo.txt", "", "", hooks);
+  EXPECT_EQ(run.exit_code, 0u) << run.messages;
+  EXPECT_EQ(Contents(taken), "someone else's");
+  EXPECT_EQ(Contents("memo.html"), Page("memo.txt", "new"));
+  EXPECT_EQ(kestrova_test::FolderNames("."),
+            (std::vector<std::string>{"memo.html", "memo.txt", taken}));
+}
+
+// A page another program has open cannot be replaced: found out before
+// anything is written.
+TEST(Converter, APageInUseIsRefusedBeforeItIsWritten) {
+  TemporaryCurrentDirectory directory;
+  WriteFileBytes("p.txt", "new");
+  WriteFileBytes("p.html", "old");
+  HANDLE reader = CreateFileA("p.html", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                              nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(reader, INVALID_HANDLE_VALUE);
+  kestrova_test::ConsoleRun run = kestrova_test::RunConsoleProgram(KESTROVA_CLI_EXE, "p.txt");
+  CloseHandle(reader);
+  EXPECT_EQ(run.exit_code, 1u);
+  EXPECT_EQ(run.messages,
+            "kestrova: p.txt: p.html is in use by another program; not converted\r\n");
+  EXPECT_EQ(Contents("p.html"), "old");
+  EXPECT_EQ(kestrova_test::FolderNames("."), (std::vector<std::string>{"p.html", "p.txt"}));
+}
+
+// The last step fails: another program opens the old page while the new
+// one is written (the source, a pipe, waits for the test meanwhile), so it
+// cannot be renamed over it. Said so; the temporary file is gone.
+TEST(Converter, APageOpenedWhileWrittenIsNotReplacedAndLeavesNoTemporary) {
+  TemporaryCurrentDirectory directory;
+  MakeFolder("out");
+  WriteFileBytes("out\\slow.html", "old");
+  char pipe_name[64];
+  wsprintfA(pipe_name, "\\\\.\\pipe\\kestrova-test-%lu\\slow.txt", GetCurrentProcessId());
+  HANDLE pipe = CreateNamedPipeA(pipe_name, PIPE_ACCESS_OUTBOUND, PIPE_TYPE_BYTE | PIPE_WAIT,
+                                 1, 4096, 4096, 0, nullptr);
+  ASSERT_NE(pipe, INVALID_HANDLE_VALUE);
+  HANDLE reader = INVALID_HANDLE_VALUE;
+  kestrova_test::ProgramHooks hooks;
+  hooks.meanwhile = [&] {
+    ConnectNamedPipe(pipe, nullptr);
+    DWORD put = 0;
+    WriteFile(pipe, "new", 3, &put, nullptr);
+    for (int waited = 0; kestrova_test::FolderNames("out").size() < 2 && waited < 500;
+         ++waited) {
+      Sleep(10);
+    }
+    EXPECT_EQ(kestrova_test::FolderNames("out").size(), 2u) << "no temporary file seen";
+    reader = CreateFileA("out\\slow.html", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                         nullptr, OPEN_EXISTING, 0, nullptr);
+    EXPECT_NE(reader, INVALID_HANDLE_VALUE);
+    CloseHandle(pipe);  // the end of the source
+  };
+  kestrova_test::ConsoleRun run = kestrova_test::RunConsoleProgram(
+      KESTROVA_CLI_EXE, std::string("-o out ") + pipe_name, "", "", hooks);
+  CloseHandle(reader);
+  EXPECT_EQ(run.exit_code, 1u);
+  EXPECT_EQ(run.messages, std::string("kestrova: ") + pipe_name +
+                              ": out\\slow.html is in use by another program, so it was not "
+                              "replaced; not converted\r\n");
+  EXPECT_EQ(Contents("out\\slow.html"), "old");
+  EXPECT_EQ(kestrova_test::FolderNames("out"), std::vector<std::string>{"slow.html"});
 }
 
 TEST(Converter, FailuresDoNotStopTheOthers) {

@@ -20,6 +20,7 @@
 namespace {
 
 using kestrova::g_settings;
+using kestrova_test::Contents;
 using kestrova_test::FileExists;
 using kestrova_test::FolderNames;
 using kestrova_test::MakeFolder;
@@ -190,12 +191,6 @@ class FaultTableTest : public kestrova_test::DropFixture {
 std::string Page(const std::string& title, const std::string& source) {
   return kestrova::ReferenceHeader(title) + kestrova::ReferenceBody(source, true) +
          kestrova::kReferenceFooter;
-}
-
-std::string Contents(const std::string& path) {
-  std::string bytes;
-  EXPECT_TRUE(ReadFileBytes(path, &bytes)) << "no file " << path;
-  return bytes;
 }
 
 // A file another program holds open for reading and shares with no one.

@@ -109,6 +109,10 @@ TEST_F(SettingsStoreTest, LoadsBadFilesByTheSameRules) {
       {"[Kestrova]\r\nSaveType=+-2\r\nLink=- 1\r\n", LoadStatus::kLoaded, 0, 0},
       {"[Kestrova]\r\nSaveType=\"2\"\r\nLink=--1\r\n", LoadStatus::kLoaded, 2, 0},
       {"[Kestrova]\r\nSaveType = 2\r\nLink =0\r\n", LoadStatus::kLoaded, 2, 0},
+      // A vertical tab before the number is white space: Wine's reader
+      // drops it before an unquoted value, the number's rule inside quotes.
+      {"[Kestrova]\r\nLink=\v2\r\n", LoadStatus::kRefused, 77, 2},
+      {"[Kestrova]\r\nLink=\"\v2\"\r\n", LoadStatus::kRefused, 77, 2},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 
 namespace {
 
+using kestrova_test::Contents;
 using kestrova_test::FileExists;
 using kestrova_test::MakeFolder;
 using kestrova_test::ReadFileBytes;
@@ -18,29 +20,20 @@ using kestrova_test::WriteFileBytes;
 
 const std::string kHyou = kestrova_test::kHyou;
 
-struct Outcome {
-  DWORD exit_code;
-  std::string out;  // the standard output and the standard error, together
-};
-
 // Runs kestrova.exe with the command line's arguments in the current
 // directory.
-Outcome RunConverter(const std::string& arguments) {
-  SECURITY_ATTRIBUTES inherited = {sizeof inherited, nullptr, TRUE};
-  HANDLE output = CreateFileA("output.log", GENERIC_WRITE, FILE_SHARE_READ, &inherited,
-                              CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  Outcome run = {kestrova_test::RunProgram(KESTROVA_CLI_EXE, arguments,
-                                           {nullptr, output, output}),
-                 ""};
-  CloseHandle(output);
-  ReadFileBytes("output.log", &run.out);
-  return run;
+kestrova_test::ConsoleRun RunConverter(const std::string& arguments,
+                                       const std::string& input = "",
+                                       const std::string& output = "") {
+  return kestrova_test::RunConsoleProgram(KESTROVA_CLI_EXE, arguments, input, output);
 }
 
 class WildcardTest : public testing::Test {
  protected:
   WildcardTest() {
+    // Made in another order than their names'.
     WriteFileBytes("b.txt", "b");
+    WriteFileBytes("C.txt", "C");
     WriteFileBytes("a.txt", "a");
     WriteFileBytes(kHyou + ".txt", "c");
     WriteFileBytes("note.md", "d");
@@ -52,11 +45,13 @@ class WildcardTest : public testing::Test {
   TemporaryCurrentDirectory directory_;
 };
 
+// Byte order: capitals before small letters, Shift_JIS lead bytes last.
 TEST_F(WildcardTest, PatternConvertsEveryMatchingFileInNameOrder) {
-  Outcome run = RunConverter("-vo out *.txt");
-  EXPECT_EQ(run.exit_code, 0u) << run.out;
-  EXPECT_EQ(run.out, "a.txt -> out\\a.html\r\nb.txt -> out\\b.html\r\n" + kHyou +
-                         ".txt -> out\\" + kHyou + ".html\r\n");
+  kestrova_test::ConsoleRun run = RunConverter("-vo out *.txt");
+  EXPECT_EQ(run.exit_code, 0u) << run.messages;
+  EXPECT_EQ(run.messages, "C.txt -> out\\C.html\r\na.txt -> out\\a.html\r\n"
+                          "b.txt -> out\\b.html\r\n" +
+                              kHyou + ".txt -> out\\" + kHyou + ".html\r\n");
   std::string page;
   ASSERT_TRUE(ReadFileBytes("out\\" + kHyou + ".html", &page));
   EXPECT_NE(page.find("<TITLE>" + kHyou + ".txt</TITLE>"), std::string::npos);
@@ -64,8 +59,8 @@ TEST_F(WildcardTest, PatternConvertsEveryMatchingFileInNameOrder) {
 }
 
 TEST_F(WildcardTest, QuotedPatternInAFolderKeepsTheFolder) {
-  Outcome run = RunConverter("\"sub\\" + kHyou + "?.txt\" \"?.txt\"");
-  EXPECT_EQ(run.exit_code, 0u) << run.out;
+  kestrova_test::ConsoleRun run = RunConverter("\"sub\\" + kHyou + "?.txt\" \"?.txt\"");
+  EXPECT_EQ(run.exit_code, 0u) << run.messages;
   EXPECT_TRUE(FileExists("sub\\" + kHyou + "1.html"));
   EXPECT_TRUE(FileExists("a.html"));
   EXPECT_TRUE(FileExists("b.html"));
@@ -73,16 +68,56 @@ TEST_F(WildcardTest, QuotedPatternInAFolderKeepsTheFolder) {
 
 TEST_F(WildcardTest, QuotedNameWithASpaceIsOneFile) {
   WriteFileBytes("my memo.txt", "x");
-  Outcome run = RunConverter("\"my memo.txt\"");
-  EXPECT_EQ(run.exit_code, 0u) << run.out;
+  kestrova_test::ConsoleRun run = RunConverter("\"my memo.txt\"");
+  EXPECT_EQ(run.exit_code, 0u) << run.messages;
   EXPECT_TRUE(FileExists("my memo.html"));
 }
 
 TEST_F(WildcardTest, PatternMatchingNothingIsAFileThatCannotBeOpened) {
-  Outcome run = RunConverter("-o out *.none a.txt");
+  kestrova_test::ConsoleRun run = RunConverter("-o out *.none a.txt");
   EXPECT_EQ(run.exit_code, 1u);
-  EXPECT_EQ(run.out.rfind("kestrova: *.none: cannot open: ", 0), 0u) << run.out;
+  EXPECT_EQ(run.messages.rfind("kestrova: *.none: cannot open: ", 0), 0u) << run.messages;
   EXPECT_TRUE(FileExists("out\\a.html"));
+}
+
+// An option's value is never a pattern, however it is given: "*.txt" as a
+// title stays the title and converts no file, "out?" is a folder's name
+// (that does not exist), "*.txt" is no character set. After "--" the
+// operands are still patterns.
+TEST_F(WildcardTest, OptionValuesAreNotPatterns) {
+  WriteFileBytes("b.html", "edited by hand");
+  WriteFileBytes("x.txt", "x\r\n");
+  MakeFolder("outA");
+  for (const char* title : {"--title \"*.txt\"", "--title=*.txt"}) {
+    SCOPED_TRACE(title);
+    DeleteFileA("o.html");
+    kestrova_test::ConsoleRun run =
+        RunConverter(std::string(title) + " -", "x.txt", "o.html");
+    EXPECT_EQ(run.exit_code, 0u) << run.messages;
+    EXPECT_EQ(Contents("o.html"), kestrova_test::Page("*.txt", "x\r\n"));
+  }
+  const struct {
+    const char* arguments;
+    DWORD exit_code;
+  } refused[] = {
+      {"-o out? a.txt", 1},
+      {"-oout? a.txt", 1},
+      {"--output-dir out? a.txt", 1},
+      {"--output-dir=out? a.txt", 1},
+      {"--charset *.txt a.txt", 2},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.arguments);
+    kestrova_test::ConsoleRun run = RunConverter(c.arguments);
+    EXPECT_EQ(run.exit_code, c.exit_code) << run.messages;
+  }
+  EXPECT_EQ(kestrova_test::FolderNames("outA"), std::vector<std::string>{});
+  EXPECT_EQ(Contents("b.html"), "edited by hand");
+  EXPECT_FALSE(FileExists("a.html"));
+
+  kestrova_test::ConsoleRun run = RunConverter("-vo out -- *.md");
+  EXPECT_EQ(run.exit_code, 0u) << run.messages;
+  EXPECT_EQ(run.messages, "note.md -> out\\note.html\r\n");
 }
 
 }  // namespace

@@ -108,6 +108,12 @@ bool ReadFileBytes(const std::string& path, std::string* bytes) {
   return ok;
 }
 
+std::string Contents(const std::string& path) {
+  std::string bytes;
+  EXPECT_TRUE(ReadFileBytes(path, &bytes)) << "no file " << path;
+  return bytes;
+}
+
 bool FileExists(const std::string& path) {
   return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
@@ -202,7 +208,7 @@ std::string WindowsPath(std::string_view path) {
 }
 
 DWORD RunProgram(std::string_view path, const std::string& arguments,
-                 const StandardHandles& handles) {
+                 const StandardHandles& handles, const ProgramHooks& hooks) {
   std::string command = "\"" + WindowsPath(path) + "\" " + arguments;
   STARTUPINFOA startup = {};
   startup.cb = sizeof startup;
@@ -219,17 +225,61 @@ DWORD RunProgram(std::string_view path, const std::string& arguments,
   }
   // No CREATE_NO_WINDOW: with it, Wine does not pass the handles on.
   PROCESS_INFORMATION process = {};
-  if (!CreateProcessA(nullptr, &command[0], nullptr, nullptr, redirected, 0,
-                      nullptr, nullptr, &startup, &process)) {
+  if (!CreateProcessA(nullptr, &command[0], nullptr, nullptr, redirected,
+                      hooks.before_start ? CREATE_SUSPENDED : 0, nullptr, nullptr,
+                      &startup, &process)) {
     ADD_FAILURE() << "cannot start " << command;
     return 0xDEAD;
   }
+  if (hooks.before_start) {
+    hooks.before_start(process.dwProcessId);
+    ResumeThread(process.hThread);
+  }
+  if (hooks.meanwhile) hooks.meanwhile();
   WaitForSingleObject(process.hProcess, 30000);
   DWORD code = 0xDEAD;
   GetExitCodeProcess(process.hProcess, &code);
   CloseHandle(process.hThread);
   CloseHandle(process.hProcess);
   return code;
+}
+
+ConsoleRun RunConsoleProgram(std::string_view path, const std::string& arguments,
+                             const std::string& input, const std::string& output,
+                             const ProgramHooks& hooks) {
+  // The messages go to a file outside the current directory, so that they
+  // are never among the files a test looks at.
+  char folder[MAX_PATH];
+  GetTempPathA(sizeof folder, folder);
+  char log[MAX_PATH];
+  wsprintfA(log, "%skestrova-messages-%lu.log", folder, GetCurrentProcessId());
+  SECURITY_ATTRIBUTES inherited = {sizeof inherited, nullptr, TRUE};
+  StandardHandles handles;
+  handles.error = CreateFileA(log, GENERIC_WRITE, FILE_SHARE_READ, &inherited,
+                              CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  handles.output = handles.error;
+  if (!input.empty()) {
+    handles.input = CreateFileA(input.c_str(), GENERIC_READ, FILE_SHARE_READ, &inherited,
+                                OPEN_EXISTING, 0, nullptr);
+  }
+  if (!output.empty()) {
+    handles.output = CreateFileA(output.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherited,
+                                 CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  }
+  ConsoleRun run = {0xDEAD, ""};
+  if (handles.error == INVALID_HANDLE_VALUE || handles.input == INVALID_HANDLE_VALUE ||
+      handles.output == INVALID_HANDLE_VALUE) {
+    ADD_FAILURE() << "cannot open the standard handles for " << arguments;
+  } else {
+    run.exit_code = RunProgram(path, arguments, handles, hooks);
+  }
+  if (handles.output == handles.error) handles.output = nullptr;
+  for (HANDLE handle : {handles.input, handles.output, handles.error}) {
+    if (handle != nullptr && handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
+  }
+  ReadFileBytes(log, &run.messages);
+  DeleteFileA(log);
+  return run;
 }
 
 void DispatchPendingMessages() {

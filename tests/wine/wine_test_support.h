@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,6 +35,8 @@ class TemporaryCurrentDirectory {
 // Whole files, as bytes.
 void WriteFileBytes(const std::string& path, const std::string& bytes);
 bool ReadFileBytes(const std::string& path, std::string* bytes);
+// The bytes of a file; a file that cannot be read fails the test.
+std::string Contents(const std::string& path);
 bool FileExists(const std::string& path);
 void MakeFolder(const std::string& path);
 // The names in a folder, sorted, without "." and "..".
@@ -148,12 +151,33 @@ struct StandardHandles {
   HANDLE error = nullptr;
 };
 
+// Ways into a program's run: before_start gets the process id while the
+// process exists but has not started; meanwhile runs while it runs.
+struct ProgramHooks {
+  std::function<void(DWORD process_id)> before_start;
+  std::function<void()> meanwhile;
+};
+
 // Runs the program at path (a Z: path) with the given arguments in the
 // current directory, waits up to 30 s and returns its exit code (0xDEAD when
 // it could not be started). Inheritable handles, when given, become its
 // standard handles; the others stay this process's own.
 DWORD RunProgram(std::string_view path, const std::string& arguments,
-                 const StandardHandles& handles = {});
+                 const StandardHandles& handles = {}, const ProgramHooks& hooks = {});
+
+// What a console program did: its exit code, and what it wrote to its
+// standard error (and to its standard output, unless that went to a file).
+struct ConsoleRun {
+  DWORD exit_code;
+  std::string messages;
+};
+
+// Runs the console program at path as RunProgram does, with its standard
+// input read from the file input ("": this process's) and its standard
+// output written to the new file output ("": with the messages).
+ConsoleRun RunConsoleProgram(std::string_view path, const std::string& arguments,
+                             const std::string& input = "", const std::string& output = "",
+                             const ProgramHooks& hooks = {});
 
 // The Shift_JIS texts of the program, as bytes.
 extern const char kErrorCaptionSjis[];

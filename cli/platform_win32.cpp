@@ -1,0 +1,78 @@
+// Windows: wildcards expanded with FindFirstFileA, as Windows programs
+// expand them, "/?", and identities by volume and file index. The runtime's
+// own expansion (_dowildcard) is not used: under Wine it keeps
+// the quotes of every quoted argument, so "my memo.txt" would not be found;
+// and it would expand option values too.
+#include <windows.h>
+#include <shlwapi.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "cli/platform.h"
+
+namespace kestrova {
+namespace {
+
+// The names matching the pattern, each with the pattern's folder part in
+// front, in byte order; none when nothing matches or the folder cannot be
+// read (the pattern is then reported when it is opened as a file).
+std::vector<std::string> Matches(const std::string& pattern, size_t folder_length) {
+  std::vector<std::string> names;
+  WIN32_FIND_DATAA found;
+  HANDLE search = FindFirstFileA(pattern.c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return names;
+  do {
+    if (std::strcmp(found.cFileName, ".") == 0 || std::strcmp(found.cFileName, "..") == 0) {
+      continue;
+    }
+    names.push_back(pattern.substr(0, folder_length) + found.cFileName);
+  } while (FindNextFileA(search, &found));
+  FindClose(search);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+}  // namespace
+
+std::vector<std::string> ExpandWildcards(const std::vector<std::string>& operands) {
+  std::vector<std::string> expanded;
+  for (const std::string& operand : operands) {
+    // PathFindFileNameA knows that a Shift_JIS character may end in the
+    // byte of '\'; '*' and '?' are never part of one.
+    size_t folder_length = PathFindFileNameA(operand.c_str()) - operand.c_str();
+    bool is_pattern = operand.find_first_of("*?", folder_length) != std::string::npos;
+    std::vector<std::string> names;
+    if (is_pattern) names = Matches(operand, folder_length);
+    if (names.empty()) {
+      expanded.push_back(operand);
+    } else {
+      expanded.insert(expanded.end(), names.begin(), names.end());
+    }
+  }
+  return expanded;
+}
+
+bool IsHelpRequest(const std::string& operand) { return operand == "/?"; }
+
+bool ReadFileIdentity(const std::string& path, FileIdentity* identity) {
+  // A handle that asks for no data: a file another program holds open
+  // without sharing still tells who it is.
+  HANDLE file = CreateFileA(path.c_str(), FILE_READ_ATTRIBUTES,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                            nullptr, OPEN_EXISTING, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  BY_HANDLE_FILE_INFORMATION info;
+  bool read = GetFileInformationByHandle(file, &info) != 0;
+  CloseHandle(file);
+  if (!read) return false;
+  identity->volume = info.dwVolumeSerialNumber;
+  identity->file = (uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow;
+  return true;
+}
+
+bool IsFileInUse(int system_error) {
+  return system_error == ERROR_SHARING_VIOLATION || system_error == ERROR_LOCK_VIOLATION;
+}
+
+}  // namespace kestrova
