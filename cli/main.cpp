@@ -47,6 +47,7 @@ bool ConvertOne(const std::string& source, const CliOptions& options,
                 std::FILE* verbose_out) {
   DocumentOptions document;
   document.links = options.links;
+  document.detect_charset = options.charset == kAutoCharset;
   document.charset = options.charset;
 
   std::string page;
@@ -54,16 +55,15 @@ bool ConvertOne(const std::string& source, const CliOptions& options,
   ConvertResult result;
   if (source == kStandardStreams) {
     page = "the standard output";
-    title = TitleMarkup(options.title);
-    document.title_markup = title;
+    document.title = options.title;
     result = ConvertStandardStreams(document);
   } else {
     if (!PageDestination(source, options.output_dir, &page)) {
       ReportFailure(source, "the page's path would be too long");
       return false;
     }
-    title = TitleMarkup(FileNameOf(source));
-    document.title_markup = title;
+    title = FileNameOf(source);
+    document.title = title;
     result = ConvertToPage(source, page, document);
   }
   if (result.status != ConvertStatus::kOk) {

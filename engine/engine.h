@@ -198,10 +198,19 @@ void WriteAnchor(const unsigned char* escaped_tail, size_t size, PageWriter& out
 
 // ---------------------------------------------------------------- documents
 
+// The source is read in blocks of this size. With the page buffer this is
+// nearly all the memory a conversion takes, whatever the source's size.
+constexpr size_t kReadBlockSize = 256 * 1024;
+
 struct DocumentOptions {
-  std::string_view title_markup;        // page title, already escaped
-  bool links = true;                    // anchors after "http:/" addresses
-  std::string_view charset = "Shift_JIS";  // declared in the META line
+  std::string_view title;  // page title as the platform names files (paths.h)
+  bool links = true;       // anchors after "http:/" addresses
+  // The character set declared in the META line: charset, or, when
+  // detect_charset is set, "UTF-8" where the source's first block shows
+  // UTF-8 (ShowsUtf8 in utf8.h), else "Shift_JIS". That first block is
+  // read whole, up to kReadBlockSize bytes, before the header is written.
+  bool detect_charset = false;
+  std::string_view charset = "Shift_JIS";
 };
 
 enum class DocumentStatus {
@@ -210,8 +219,9 @@ enum class DocumentStatus {
   kWriteFailed,  // the page could not be stored whole
 };
 
-// Writes the whole page: header with the title, every source byte escaped
-// (with anchors when links are on), footer. A read failure ends the body
+// Writes the whole page: header with the title (as TitleMarkup makes it for
+// the declared character set), every source byte escaped (with anchors
+// when links are on), footer. A read failure ends the body
 // like the end of the source and is reported after the footer is written.
 DocumentStatus WriteHtmlDocument(ByteSource& source, ByteSink& sink,
                                  const DocumentOptions& options);

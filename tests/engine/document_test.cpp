@@ -36,7 +36,7 @@ Page Convert(const std::string& source, bool links, size_t block_size = 1 << 20,
   StringSource in(source, block_size);
   StringSink out;
   DocumentOptions options;
-  options.title_markup = title;
+  options.title = title;
   options.links = links;
   DocumentStatus status = WriteHtmlDocument(in, out, options);
   return {status, out.data()};
@@ -71,11 +71,11 @@ TEST(Document, EmptySourceIsHeaderThenFooter) {
   }
 }
 
-TEST(Document, TitleAndCharsetAreTakenAsGiven) {
+TEST(Document, TitleIsEscapedAndCharsetTakenAsGiven) {
   StringSource in("x");
   StringSink out;
   DocumentOptions options;
-  options.title_markup = "a&amp;b.txt";
+  options.title = "a&b.txt";
   options.charset = "EUC-JP";
   ASSERT_EQ(WriteHtmlDocument(in, out, options), DocumentStatus::kOk);
   EXPECT_EQ(out.data().substr(0, ReferenceHeader("a&amp;b.txt", "EUC-JP").size()),
@@ -193,7 +193,7 @@ TEST(Document, ReadFailureEndsBodyKeepsFooterAndIsReported) {
   StringSource in("abc http://x def", 4, 10);
   StringSink out;
   DocumentOptions options;
-  options.title_markup = "t.txt";
+  options.title = "t.txt";
   EXPECT_EQ(WriteHtmlDocument(in, out, options), DocumentStatus::kReadFailed);
   EXPECT_EQ(out.data(), ReferenceHeader("t.txt") + "abc http:/" +
                             ReferenceAnchor("") + kReferenceFooter);

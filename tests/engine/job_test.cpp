@@ -42,7 +42,7 @@ class ConvertToPageTest : public TempFolderTest {
   // Source and page relative to the test folder, or absolute.
   ConvertResult Convert(const std::string& source, const std::string& page) {
     DocumentOptions options;
-    options.title_markup = "memo.txt";
+    options.title = "memo.txt";
     auto in_folder = [&](const std::string& name) {
       return name[0] == '/' ? name : Path(name);
     };

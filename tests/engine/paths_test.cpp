@@ -54,7 +54,9 @@ TEST(TitleMarkup, EscapesAndSpellsOutUtf8) {
       {"\xed\xa0\x80", "\xed\xa0\x80"},  // surrogate
   };
   for (const auto& [title, markup] : cases) {
-    EXPECT_EQ(TitleMarkup(title), markup) << title;
+    for (const char* charset : {"Shift_JIS", "UTF-8"}) {
+      EXPECT_EQ(TitleMarkup(title, charset), markup) << title << " " << charset;
+    }
   }
 }
 
