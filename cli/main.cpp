@@ -139,6 +139,8 @@ int Run(const std::vector<std::string>& arguments) {
 }  // namespace kestrova
 
 int main(int argc, char** argv) {
-  std::vector<std::string> arguments(argv + 1, argv + argc);
-  return kestrova::Run(kestrova::ExpandWildcards(arguments));
+  // The arguments as given are gone before the expanded ones are read: for
+  // many files, each copy counts in the peak memory.
+  const std::vector<std::string> arguments = kestrova::ExpandWildcards({argv + 1, argv + argc});
+  return kestrova::Run(arguments);
 }

@@ -131,12 +131,15 @@ std::string Refusal(int refused, const char* last_argument) {
 
 bool ParseArguments(const std::vector<std::string>& arguments,
                     CliOptions* options, std::string* error) {
-  // getopt_long reorders what it is given (options first, then the files
-  // in their order), so it works on copies.
+  // getopt_long reorders the pointers it is given (options first, then the
+  // files in their order) but never writes to the strings, so it works on
+  // the arguments themselves: a copy of 10,000 file names would count in
+  // the program's peak memory.
   std::string program = "kestrova";
-  std::vector<std::string> copies = arguments;
   std::vector<char*> argv = {&program[0]};
-  for (std::string& copy : copies) argv.push_back(&copy[0]);
+  for (const std::string& argument : arguments) {
+    argv.push_back(const_cast<char*>(argument.c_str()));
+  }
   argv.push_back(nullptr);
   const int argc = static_cast<int>(argv.size()) - 1;
 

@@ -88,17 +88,17 @@ class PageWriter {
   bool Flush();
   bool Failed() const { return failed_; }
 
- private:
-  // Large enough that the sink sees few, big writes; small enough to keep
-  // the memory of a conversion constant and modest. Tests may shrink it
-  // (scan_path.h).
+  // The buffer's size: large enough that the sink sees few, big writes
+  // (larger ones were no faster); small enough to keep the memory of a
+  // conversion constant and modest. Tests may shrink it (scan_path.h).
 #ifdef KESTROVA_PAGE_BUFFER_CAPACITY
   static constexpr size_t kCapacity = KESTROVA_PAGE_BUFFER_CAPACITY;
 #else
-  static constexpr size_t kCapacity = 1024 * 1024;
+  static constexpr size_t kCapacity = 256 * 1024;
 #endif
   static_assert(kCapacity > kMinRoom, "the buffer must hold a run's room");
 
+ private:
   void KeepRoom() {
     if (Room() < kMinRoom) Drain();
   }
@@ -198,8 +198,9 @@ void WriteAnchor(const unsigned char* escaped_tail, size_t size, PageWriter& out
 
 // ---------------------------------------------------------------- documents
 
-// The source is read in blocks of this size. With the page buffer this is
-// nearly all the memory a conversion takes, whatever the source's size.
+// The source is read in blocks of this size: few system calls, and with
+// the page buffer nearly all the memory a conversion takes, whatever the
+// source's size (larger blocks were no faster).
 constexpr size_t kReadBlockSize = 256 * 1024;
 
 struct DocumentOptions {
