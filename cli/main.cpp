@@ -106,10 +106,19 @@ bool StandardOutputWritten() {
   return false;
 }
 
-int Run(const std::vector<std::string>& arguments) {
+// Reads the command line into options. With many files every copy of the
+// arguments counts in the peak memory, so each is gone as soon as it has
+// been read: the arguments as given once expanded, the expanded ones
+// before any file is converted.
+bool ReadCommandLine(int argc, char** argv, CliOptions* options, std::string* error) {
+  const std::vector<std::string> arguments = ExpandWildcards({argv + 1, argv + argc});
+  return ParseArguments(arguments, options, error);
+}
+
+int Run(int argc, char** argv) {
   CliOptions options;
   std::string error;
-  if (!ParseArguments(arguments, &options, &error)) {
+  if (!ReadCommandLine(argc, argv, &options, &error)) {
     std::fprintf(stderr, "kestrova: %s\nTry 'kestrova --help'.\n", error.c_str());
     return kUsageError;
   }
@@ -138,9 +147,4 @@ int Run(const std::vector<std::string>& arguments) {
 }  // namespace
 }  // namespace kestrova
 
-int main(int argc, char** argv) {
-  // The arguments as given are gone before the expanded ones are read: for
-  // many files, each copy counts in the peak memory.
-  const std::vector<std::string> arguments = kestrova::ExpandWildcards({argv + 1, argv + argc});
-  return kestrova::Run(arguments);
-}
+int main(int argc, char** argv) { return kestrova::Run(argc, argv); }

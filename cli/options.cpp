@@ -137,6 +137,7 @@ bool ParseArguments(const std::vector<std::string>& arguments,
   // the program's peak memory.
   std::string program = "kestrova";
   std::vector<char*> argv = {&program[0]};
+  argv.reserve(arguments.size() + 2);
   for (const std::string& argument : arguments) {
     argv.push_back(const_cast<char*>(argument.c_str()));
   }
