@@ -51,7 +51,6 @@ bool ConvertOne(const std::string& source, const CliOptions& options,
   document.charset = options.charset;
 
   std::string page;
-  std::string title;
   ConvertResult result;
   if (source == kStandardStreams) {
     page = "the standard output";
@@ -62,7 +61,7 @@ bool ConvertOne(const std::string& source, const CliOptions& options,
       ReportFailure(source, "the page's path would be too long");
       return false;
     }
-    title = FileNameOf(source);
+    const std::string title = FileNameOf(source);
     document.title = title;
     result = ConvertToPage(source, page, document);
   }

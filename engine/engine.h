@@ -14,7 +14,8 @@
 //   source: every CR byte is dropped, the first 0x1A ends the source, every
 //           other byte (0x00 included) is taken as it is;
 //   page:   every LF reaches the file as CR LF.
-// Bytes 0x80-0xFF pass untouched; nothing is decoded.
+// Bytes 0x80-0xFF pass untouched; nothing is decoded. (The first block may
+// be looked at, for the character set the page declares.)
 #ifndef KESTROVA_ENGINE_ENGINE_H_
 #define KESTROVA_ENGINE_ENGINE_H_
 
@@ -204,7 +205,7 @@ void WriteAnchor(const unsigned char* escaped_tail, size_t size, PageWriter& out
 constexpr size_t kReadBlockSize = 256 * 1024;
 
 struct DocumentOptions {
-  std::string_view title;  // page title as the platform names files (paths.h)
+  std::string_view title;  // page title as given: bytes, as the platform names files
   bool links = true;       // anchors after "http:/" addresses
   // The character set declared in the META line: charset, or, when
   // detect_charset is set, "UTF-8" where the source's first block shows
@@ -222,8 +223,8 @@ enum class DocumentStatus {
 
 // Writes the whole page: header with the title (as TitleMarkup makes it for
 // the declared character set), every source byte escaped (with anchors
-// when links are on), footer. A read failure ends the body
-// like the end of the source and is reported after the footer is written.
+// when links are on), footer. A read failure ends the body like the end of
+// the source and is reported after the footer is written.
 DocumentStatus WriteHtmlDocument(ByteSource& source, ByteSink& sink,
                                  const DocumentOptions& options);
 

@@ -85,8 +85,8 @@ std::string FileNameOf(std::string_view path) {
   return name.c_str();
 }
 
-// Names are in the ANSI code page: under a page in that code page they pass
-// as bytes; a UTF-8 page gets them as characters.
+// Names are in the ANSI code page. They pass as bytes, as the program's own
+// Shift_JIS pages have them; a UTF-8 page gets their characters instead.
 std::string TitleMarkup(std::string_view title, std::string_view charset) {
   return IsUtf8Charset(charset) ? CharacterMarkup(DecodedName(title)) : EscapeHtml(title);
 }
