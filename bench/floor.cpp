@@ -1,6 +1,7 @@
-// The least any converter can do: read the source in 1 MiB blocks and write
-// a file as large as its page, from the same buffer, without looking at a
-// byte. The benchmark measures the converter against it.
+// The least any converter can do: read the source in blocks of the
+// converter's size (kReadBlockSize) and write a file as large as its page,
+// from the same buffer, without looking at a byte. The benchmark measures
+// the converter against it.
 //
 //   floor SOURCE OUT PAGE_SIZE
 #include <fcntl.h>
@@ -10,9 +11,11 @@
 #include <cstdlib>
 #include <memory>
 
+#include "engine/engine.h"
+
 namespace {
 
-constexpr size_t kBlock = 1 << 20;
+constexpr size_t kBlock = kestrova::kReadBlockSize;
 
 bool WriteAll(int fd, const unsigned char* data, size_t size) {
   while (size > 0) {

@@ -68,15 +68,14 @@ bool ConvertOne(const std::string& source, const CliOptions& options,
                 WrittenPages* written, std::FILE* verbose_out) {
   DocumentOptions document;
   document.links = options.links;
+  document.detect_charset = options.charset == kAutoCharset;
   document.charset = options.charset;
 
   std::string page;
-  std::string title;
   ConvertResult result;
   if (source == kStandardStreams) {
     page = "the standard output";
-    title = TitleMarkup(options.title);
-    document.title_markup = title;
+    document.title = options.title;
     result = ConvertStandardStreams(document);
   } else {
     if (!PageDestination(source, options.output_dir, &page)) {
@@ -88,8 +87,8 @@ bool ConvertOne(const std::string& source, const CliOptions& options,
                                 ", written in this run; not converted");
       return false;
     }
-    title = TitleMarkup(FileNameOf(source));
-    document.title_markup = title;
+    const std::string title = FileNameOf(source);
+    document.title = title;
     result = ConvertToPage(source, page, document);
   }
   if (result.status != ConvertStatus::kOk) {
@@ -112,10 +111,20 @@ bool StandardOutputWritten() {
   return false;
 }
 
-int Run(const std::vector<std::string>& arguments) {
+// Reads the command line into options, the FILE operands with their
+// wildcards expanded (never an option's value). With many files every copy
+// of the arguments counts in the peak memory, so none outlives this but
+// the one options holds.
+bool ReadCommandLine(int argc, char** argv, CliOptions* options, std::string* error) {
+  if (!ParseArguments({argv + 1, argv + argc}, options, error)) return false;
+  options->files = ExpandWildcards(options->files);
+  return true;
+}
+
+int Run(int argc, char** argv) {
   CliOptions options;
   std::string error;
-  if (!ParseArguments(arguments, &options, &error)) {
+  if (!ReadCommandLine(argc, argv, &options, &error)) {
     std::fprintf(stderr, "kestrova: %s\nTry 'kestrova --help'.\n", error.c_str());
     return kUsageError;
   }
@@ -140,7 +149,7 @@ int Run(const std::vector<std::string>& arguments) {
   RemovePageOnEndingSignals();
   int status = kAllConverted;
   WrittenPages written;
-  for (const std::string& file : ExpandWildcards(options.files)) {
+  for (const std::string& file : options.files) {
     if (!ConvertOne(file, options, &written, verbose_out)) status = kSomeFailed;
   }
   if (!StandardOutputWritten()) return kSomeFailed;
@@ -150,7 +159,4 @@ int Run(const std::vector<std::string>& arguments) {
 }  // namespace
 }  // namespace kestrova
 
-int main(int argc, char** argv) {
-  std::vector<std::string> arguments(argv + 1, argv + argc);
-  return kestrova::Run(arguments);
-}
+int main(int argc, char** argv) { return kestrova::Run(argc, argv); }

@@ -18,7 +18,10 @@ const char kUsage[] =
     "\n"
     "  -o, --output-dir DIR  write the pages into DIR (which must exist)\n"
     "      --no-link         do not link addresses that begin with http:/\n"
-    "      --charset NAME    character set the pages declare (default Shift_JIS)\n"
+    "      --charset NAME    character set the pages declare; auto (the default)\n"
+    "                        declares UTF-8 for a source whose start is UTF-8\n"
+    "                        beyond ASCII or has its byte order mark, else\n"
+    "                        Shift_JIS\n"
     "      --title TEXT      page title for - given alone (default: none)\n"
     "  -v, --verbose         print SOURCE -> DESTINATION for each file\n"
     "  -h, --help            show this help and exit (kestrova.exe: also /?)\n"
@@ -173,11 +176,15 @@ std::string Refusal(int refused, const char* last_argument) {
 
 bool ParseArguments(const std::vector<std::string>& arguments,
                     CliOptions* options, std::string* error) {
-  // getopt_long takes its arguments as writable strings.
+  // getopt_long takes its arguments as writable strings but never writes
+  // to them, so it works on the arguments themselves: a copy of 10,000
+  // file names would count in the program's peak memory.
   std::string program = "kestrova";
-  std::vector<std::string> copies = arguments;
   std::vector<char*> argv = {&program[0]};
-  for (std::string& copy : copies) argv.push_back(&copy[0]);
+  argv.reserve(arguments.size() + 2);
+  for (const std::string& argument : arguments) {
+    argv.push_back(const_cast<char*>(argument.c_str()));
+  }
   argv.push_back(nullptr);
   const int argc = static_cast<int>(argv.size()) - 1;
 

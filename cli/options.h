@@ -11,10 +11,14 @@ namespace kestrova {
 // output.
 constexpr char kStandardStreams[] = "-";
 
+// A --charset of "auto" has the engine choose UTF-8 or Shift_JIS for each
+// source (DocumentOptions::detect_charset).
+constexpr char kAutoCharset[] = "auto";
+
 struct CliOptions {
   bool links = true;
   std::string output_dir;  // empty: pages go next to their sources
-  std::string charset = "Shift_JIS";
+  std::string charset = kAutoCharset;
   std::string title;  // the page title for "-"
   bool title_given = false;
   bool verbose = false;

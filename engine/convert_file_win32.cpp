@@ -88,10 +88,13 @@ void ConvertFile(HWND window, const std::string& source) {
     return;
   }
 
-  const std::string title = TitleMarkup(FileNameOf(source));
+  const std::string title = FileNameOf(source);
   DocumentOptions options;
-  options.title_markup = title;
+  options.title = title;
   options.links = g_settings.Link == 1;
+  // The program's pages declare Shift_JIS, whatever their sources hold.
+  options.detect_charset = false;
+  options.charset = "Shift_JIS";
   ConvertResult result = ConvertToPage(source, destination, options);
   if (result.status != ConvertStatus::kOk) {
     Fail(window, FailureText(result.status));

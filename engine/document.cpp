@@ -4,14 +4,12 @@
 #include "engine/engine.h"
 #include "engine/escape.h"
 #include "engine/kept_buffer.h"
+#include "engine/paths.h"
 #include "engine/scanner.h"
+#include "engine/utf8.h"
 
 namespace kestrova {
 namespace {
-
-// Large reads keep the number of system calls low. With the page buffer this
-// is nearly all the memory a conversion takes, whatever the source's size.
-constexpr size_t kReadBlockSize = 1024 * 1024;
 
 // Groups scanned at a time: their masks stay small, and the bytes they
 // cover are still in the cache when they are copied.
@@ -335,11 +333,11 @@ class Body {
   EventMasks masks_[kChunkGroups];
 };
 
-void WriteHeader(PageWriter& out, const DocumentOptions& options) {
+void WriteHeader(PageWriter& out, std::string_view title_markup, std::string_view charset) {
   out.Put("<HTML>\r\n<HEAD>\r\n<TITLE>");
-  out.Put(options.title_markup);
+  out.Put(title_markup);
   out.Put("</TITLE>\r\n<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; CHARSET=");
-  out.Put(options.charset);
+  out.Put(charset);
   out.Put("\">\r\n</HEAD>\r\n<BODY>\r\n<PRE>\r\n<FONT SIZE=\"3\">\r\n");
 }
 
@@ -372,22 +370,46 @@ TakeFunction TakeFor(ScanPath path) {
   return TakePlain;
 }
 
+// Reads until the block is full, the source ends or a read fails, so that
+// what is decided on it does not depend on how the source hands its bytes
+// over (a pipe gives what it holds at the moment).
+ReadResult ReadWholeBlock(ByteSource& source, unsigned char* block) {
+  size_t size = 0;
+  for (;;) {
+    ReadResult read = source.Read(block + size, kReadBlockSize - size);
+    size += read.size;
+    if (read.failed || read.size == 0 || size == kReadBlockSize) return {size, read.failed};
+  }
+}
+
+// The character set the page declares, for the source's first block.
+std::string_view DeclaredCharset(const DocumentOptions& options,
+                                 const unsigned char* first_block, size_t size) {
+  if (!options.detect_charset) return options.charset;
+  return ShowsUtf8({reinterpret_cast<const char*>(first_block), size}) ? "UTF-8" : "Shift_JIS";
+}
+
 }  // namespace
 
 DocumentStatus WriteHtmlDocument(ByteSource& source, ByteSink& sink,
                                  const DocumentOptions& options) {
+  KeptBuffer<kReadBlockSize + kShortRun> block;
+  ReadResult read = options.detect_charset ? ReadWholeBlock(source, block.data())
+                                           : source.Read(block.data(), kReadBlockSize);
+  const std::string_view charset = DeclaredCharset(options, block.data(), read.size);
   PageWriter out(sink);
-  WriteHeader(out, options);
+  WriteHeader(out, TitleMarkup(options.title, charset), charset);
 
   Body body(out, options.links);
   const TakeFunction take = TakeFor(ActiveScanPath());
-  KeptBuffer<kReadBlockSize + kShortRun> block;
   bool read_failed = false;
   for (;;) {
-    ReadResult read = source.Read(block.data(), kReadBlockSize);
+    // A failed read may have delivered bytes before it failed.
+    if (read.size > 0 && !take(body, block.data(), read.size)) break;
     if (read.failed) read_failed = true;
-    if (read.size == 0 || !take(body, block.data(), read.size)) break;
-    if (out.Failed()) break;  // nothing more can reach the page
+    // The end, a failure, or a page that can take nothing more.
+    if (read.size == 0 || read.failed || out.Failed()) break;
+    read = source.Read(block.data(), kReadBlockSize);
   }
   body.Finish();
   WriteFooter(out);

@@ -14,7 +14,8 @@
 //   source: every CR byte is dropped, the first 0x1A ends the source, every
 //           other byte (0x00 included) is taken as it is;
 //   page:   every LF reaches the file as CR LF.
-// Bytes 0x80-0xFF pass untouched; nothing is decoded.
+// Bytes 0x80-0xFF pass untouched; nothing is decoded. (The first block may
+// be looked at, for the character set the page declares.)
 #ifndef KESTROVA_ENGINE_ENGINE_H_
 #define KESTROVA_ENGINE_ENGINE_H_
 
@@ -88,17 +89,17 @@ class PageWriter {
   bool Flush();
   bool Failed() const { return failed_; }
 
- private:
-  // Large enough that the sink sees few, big writes; small enough to keep
-  // the memory of a conversion constant and modest. Tests may shrink it
-  // (scan_path.h).
+  // The buffer's size: large enough that the sink sees few, big writes
+  // (larger ones were no faster); small enough to keep the memory of a
+  // conversion constant and modest. Tests may shrink it (scan_path.h).
 #ifdef KESTROVA_PAGE_BUFFER_CAPACITY
   static constexpr size_t kCapacity = KESTROVA_PAGE_BUFFER_CAPACITY;
 #else
-  static constexpr size_t kCapacity = 1024 * 1024;
+  static constexpr size_t kCapacity = 256 * 1024;
 #endif
   static_assert(kCapacity > kMinRoom, "the buffer must hold a run's room");
 
+ private:
   void KeepRoom() {
     if (Room() < kMinRoom) Drain();
   }
@@ -198,10 +199,20 @@ void WriteAnchor(const unsigned char* escaped_tail, size_t size, PageWriter& out
 
 // ---------------------------------------------------------------- documents
 
+// The source is read in blocks of this size: few system calls, and with
+// the page buffer nearly all the memory a conversion takes, whatever the
+// source's size (larger blocks were no faster).
+constexpr size_t kReadBlockSize = 256 * 1024;
+
 struct DocumentOptions {
-  std::string_view title_markup;        // page title, already escaped
-  bool links = true;                    // anchors after "http:/" addresses
-  std::string_view charset = "Shift_JIS";  // declared in the META line
+  std::string_view title;  // page title as given: bytes, as the platform names files
+  bool links = true;       // anchors after "http:/" addresses
+  // The character set declared in the META line: charset, or, when
+  // detect_charset is set, "UTF-8" where the source's first block shows
+  // UTF-8 (ShowsUtf8 in utf8.h), else "Shift_JIS". That first block is
+  // read whole, up to kReadBlockSize bytes, before the header is written.
+  bool detect_charset = false;
+  std::string_view charset = "Shift_JIS";
 };
 
 enum class DocumentStatus {
@@ -210,9 +221,10 @@ enum class DocumentStatus {
   kWriteFailed,  // the page could not be stored whole
 };
 
-// Writes the whole page: header with the title, every source byte escaped
-// (with anchors when links are on), footer. A read failure ends the body
-// like the end of the source and is reported after the footer is written.
+// Writes the whole page: header with the title (as TitleMarkup makes it for
+// the declared character set), every source byte escaped (with anchors
+// when links are on), footer. A read failure ends the body like the end of
+// the source and is reported after the footer is written.
 DocumentStatus WriteHtmlDocument(ByteSource& source, ByteSink& sink,
                                  const DocumentOptions& options);
 

@@ -5,6 +5,8 @@
 
 #include <array>
 #include <cstddef>
+#include <string>
+#include <string_view>
 
 namespace kestrova {
 
@@ -54,6 +56,11 @@ inline constexpr std::array<Escape, 256> kEscapeTable = MakeEscapeTable();
 inline const Escape& EscapeOf(unsigned char byte) {
   return escape_internal::kEscapeTable[byte];
 }
+
+// Characters as page markup whatever the page's character set: ASCII
+// through the escape table, every other character as a numeric character
+// reference (&#x30E1;). For titles, whose names come decoded.
+std::string CharacterMarkup(std::u32string_view characters);
 
 }  // namespace kestrova
 

@@ -24,11 +24,13 @@ bool PageDestination(std::string_view source, std::string_view folder,
 // The last component of a path, extension included.
 std::string FileNameOf(std::string_view path);
 
-// A title as page markup: escaped like body text. On POSIX systems the
-// characters beyond ASCII of valid UTF-8 become numeric character references
-// (&#x...;), since the page itself declares another character set; other
-// bytes pass as they are.
-std::string TitleMarkup(std::string_view title);
+// A title as the markup of a page that declares charset: escaped like body
+// text. On POSIX systems the characters beyond ASCII of valid UTF-8 become
+// numeric character references (&#x...;), right whatever the page
+// declares; other bytes pass as they are. On Windows names are in the ANSI
+// code page and pass as bytes, except under a page that declares UTF-8:
+// there their characters beyond ASCII become character references.
+std::string TitleMarkup(std::string_view title, std::string_view charset);
 
 }  // namespace kestrova
 

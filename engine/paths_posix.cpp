@@ -1,7 +1,7 @@
-#include <cstdio>
-
 #include "engine/engine.h"
+#include "engine/escape.h"
 #include "engine/paths.h"
+#include "engine/utf8.h"
 
 namespace kestrova {
 namespace {
@@ -16,63 +16,15 @@ std::string PageName(std::string_view file_name) {
   return std::string(file_name.substr(0, dot)) + ".html";
 }
 
-// The length of the UTF-8 sequence at the start of text and its code point,
-// or 0 when it is not well formed (overlong forms and surrogates included).
-size_t DecodeUtf8(std::string_view text, char32_t* code_point) {
-  auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
-  unsigned char lead = byte(0);
-  size_t length;
-  char32_t value, minimum;
-  if (lead < 0x80) {
-    *code_point = lead;
-    return 1;
-  } else if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2, value = lead & 0x1Fu, minimum = 0x80;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3, value = lead & 0x0Fu, minimum = 0x800;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4, value = lead & 0x07u, minimum = 0x10000;
-  } else {
-    return 0;
+// The characters of a name that is well-formed UTF-8.
+std::u32string DecodedName(std::string_view name) {
+  std::u32string characters;
+  while (!name.empty()) {
+    Utf8Sequence sequence = DecodeUtf8(name);
+    characters += sequence.code_point;
+    name.remove_prefix(sequence.size);
   }
-  if (text.size() < length) return 0;
-  for (size_t i = 1; i < length; ++i) {
-    if ((byte(i) & 0xC0) != 0x80) return 0;
-    value = (value << 6) | (byte(i) & 0x3Fu);
-  }
-  if (value < minimum || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) {
-    return 0;
-  }
-  *code_point = value;
-  return length;
-}
-
-bool IsUtf8(std::string_view text) {
-  char32_t code_point = 0;
-  while (!text.empty()) {
-    size_t length = DecodeUtf8(text, &code_point);
-    if (length == 0) return false;
-    text.remove_prefix(length);
-  }
-  return true;
-}
-
-std::string Utf8TitleMarkup(std::string_view title) {
-  std::string markup;
-  char32_t code_point = 0;
-  while (!title.empty()) {
-    size_t length = DecodeUtf8(title, &code_point);
-    if (length == 1) {
-      markup += EscapeHtml(title.substr(0, 1));
-    } else {
-      char reference[16];
-      std::snprintf(reference, sizeof reference, "&#x%X;",
-                    static_cast<unsigned>(code_point));
-      markup += reference;
-    }
-    title.remove_prefix(length);
-  }
-  return markup;
+  return characters;
 }
 
 }  // namespace
@@ -95,8 +47,10 @@ std::string FileNameOf(std::string_view path) {
   return std::string(path.substr(FileNameStart(path)));
 }
 
-std::string TitleMarkup(std::string_view title) {
-  return IsUtf8(title) ? Utf8TitleMarkup(title) : EscapeHtml(title);
+// Character references are right under every character set, so the page's
+// makes no difference.
+std::string TitleMarkup(std::string_view title, std::string_view /*charset*/) {
+  return IsUtf8(title) ? CharacterMarkup(DecodedName(title)) : EscapeHtml(title);
 }
 
 }  // namespace kestrova

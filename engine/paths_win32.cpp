@@ -1,9 +1,12 @@
 #include <windows.h>
 #include <shlwapi.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstring>
 
 #include "engine/engine.h"
+#include "engine/escape.h"
 #include "engine/paths.h"
 
 namespace kestrova {
@@ -15,6 +18,39 @@ bool CopyToPathBuffer(std::string_view text, char (&buffer)[MAX_PATH]) {
   std::memcpy(buffer, text.data(), text.size());
   buffer[text.size()] = '\0';
   return true;
+}
+
+// Character set names are the same in any case.
+bool IsUtf8Charset(std::string_view charset) {
+  for (std::string_view name : {"UTF-8", "UTF8"}) {
+    if (std::equal(charset.begin(), charset.end(), name.begin(), name.end(), [](char a, char b) {
+          return std::toupper(static_cast<unsigned char>(a)) == b;
+        })) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// The characters of a name in the ANSI code page, surrogate pairs joined.
+std::u32string DecodedName(std::string_view name) {
+  std::u32string characters;
+  const int size = static_cast<int>(name.size());
+  const int wide_size = MultiByteToWideChar(CP_ACP, 0, name.data(), size, nullptr, 0);
+  if (wide_size <= 0) return characters;
+  std::wstring wide(static_cast<size_t>(wide_size), L'\0');
+  MultiByteToWideChar(CP_ACP, 0, name.data(), size, &wide[0], wide_size);
+  for (size_t i = 0; i < wide.size(); ++i) {
+    char32_t unit = wide[i];
+    char32_t next = i + 1 < wide.size() ? wide[i + 1] : 0;
+    if (unit >= 0xD800 && unit <= 0xDBFF && next >= 0xDC00 && next <= 0xDFFF) {
+      characters += 0x10000 + ((unit - 0xD800) << 10) + (next - 0xDC00);
+      ++i;
+    } else {
+      characters += unit;
+    }
+  }
+  return characters;
 }
 
 }  // namespace
@@ -49,7 +85,10 @@ std::string FileNameOf(std::string_view path) {
   return name.c_str();
 }
 
-// Names are in the ANSI code page, as is the page: they pass as bytes.
-std::string TitleMarkup(std::string_view title) { return EscapeHtml(title); }
+// Names are in the ANSI code page. They pass as bytes, as the program's own
+// Shift_JIS pages have them; a UTF-8 page gets their characters instead.
+std::string TitleMarkup(std::string_view title, std::string_view charset) {
+  return IsUtf8Charset(charset) ? CharacterMarkup(DecodedName(title)) : EscapeHtml(title);
+}
 
 }  // namespace kestrova

@@ -159,6 +159,33 @@ TEST_F(CliTest, OptionsShapeThePage) {
             ReferenceHeader("a&amp;b.txt", "EUC-JP") + "http://x y" + kReferenceFooter);
 }
 
+// By default a page declares UTF-8 for a UTF-8 source, and Shift_JIS
+// otherwise; --charset names what it declares. The bytes stay as they are.
+TEST_F(CliTest, TheCharsetIsDetectedUnlessGiven) {
+  const std::string memo = "\xe3\x83\xa1\xe3\x83\xa2";  // メモ in UTF-8
+  const std::string japanese = "\x93\xfa\x96\x7b";        // 日本 in Shift_JIS
+  const struct {
+    std::vector<std::string> options;
+    std::string source;
+    const char* declared;
+  } cases[] = {
+      {{}, "\xef\xbb\xbf" + memo + "\n", "UTF-8"},
+      {{}, japanese + "\n", "Shift_JIS"},
+      {{"--charset", "auto"}, memo, "UTF-8"},
+      {{"--charset=Shift_JIS"}, memo, "Shift_JIS"},
+  };
+  for (const auto& c : cases) {
+    WriteFile(memo + ".txt", c.source);
+    std::vector<std::string> arguments = c.options;
+    arguments.push_back(memo + ".txt");
+    Outcome run = Run(arguments);
+    EXPECT_EQ(run.exit_status, 0) << c.declared;
+    EXPECT_EQ(ReadFile(memo + ".html"), ReferenceHeader("&#x30E1;&#x30E2;.txt", c.declared) +
+                                            ReferenceBody(c.source, true) + kReferenceFooter)
+        << c.declared;
+  }
+}
+
 TEST_F(CliTest, OutputFolderWithOrWithoutTrailingSlash) {
   WriteFile("memo.txt", "x");
   fs::create_directory(Path("out"));

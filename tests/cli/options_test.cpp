@@ -68,7 +68,7 @@ TEST(ParseArguments, DefaultsWithOnlyFiles) {
   ASSERT_TRUE(parsed.ok) << parsed.error;
   EXPECT_TRUE(parsed.options.links);
   EXPECT_FALSE(parsed.options.verbose);
-  EXPECT_EQ(parsed.options.charset, "Shift_JIS");
+  EXPECT_EQ(parsed.options.charset, "auto");
   EXPECT_EQ(parsed.options.output_dir, "");
 }
 

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 
 #include "engine/engine.h"
 #include "engine/scan_path.h"
+#include "engine/scanner.h"
 #include "tests/engine/reference_page.h"
 #include "tests/engine/test_streams.h"
 
@@ -36,7 +38,7 @@ Page Convert(const std::string& source, bool links, size_t block_size = 1 << 20,
   StringSource in(source, block_size);
   StringSink out;
   DocumentOptions options;
-  options.title_markup = title;
+  options.title = title;
   options.links = links;
   DocumentStatus status = WriteHtmlDocument(in, out, options);
   return {status, out.data()};
@@ -71,11 +73,11 @@ TEST(Document, EmptySourceIsHeaderThenFooter) {
   }
 }
 
-TEST(Document, TitleAndCharsetAreTakenAsGiven) {
+TEST(Document, TitleIsEscapedAndCharsetTakenAsGiven) {
   StringSource in("x");
   StringSink out;
   DocumentOptions options;
-  options.title_markup = "a&amp;b.txt";
+  options.title = "a&b.txt";
   options.charset = "EUC-JP";
   ASSERT_EQ(WriteHtmlDocument(in, out, options), DocumentStatus::kOk);
   EXPECT_EQ(out.data().substr(0, ReferenceHeader("a&amp;b.txt", "EUC-JP").size()),
@@ -183,6 +185,40 @@ TEST(Document, LongerAddressIsCutAndTheRestTakenAfresh) {
                       ReferenceAnchor("b"));
 }
 
+// An address just over the limit, ended in the middle of a scanned chunk,
+// is cut where the byte model cuts it: with a short limit the writer's
+// whole-address path meets it, and must leave it to the byte rules.
+TEST(Document, AddressesAroundTheLimitAreCutAsTheByteModelCuts) {
+  for (size_t tail : {kMaxAddressTail - 1, kMaxAddressTail, kMaxAddressTail + 1,
+                      kMaxAddressTail + 2}) {
+    for (char filler : {'a', '&'}) {
+      for (const char* end : {" ", "\r\n"}) {
+        std::string source = "see http:/" + std::string(tail, filler) + end + "x";
+        EXPECT_TRUE(Body(source, true) == ReferenceBody(source, true, kMaxAddressTail))
+            << "tail " << tail << " of " << filler << " ended by "
+            << testing::PrintToString(end);
+      }
+    }
+  }
+}
+
+// The escape loop writes group after group with fixed-size stores while
+// the page buffer has room for a group at its longest. Quotes, the longest
+// escape, from every offset in a group, fill the buffer to its end in
+// every alignment, several times over and across read blocks.
+TEST(Document, QuotesFromEveryOffsetOfAGroupFillThePageBuffer) {
+  const size_t quotes = std::max(PageWriter::kCapacity, kReadBlockSize) * 6 / 5;
+  for (size_t offset = 0; offset < kGroupSize; ++offset) {
+    std::string source = std::string(offset, 'x') + std::string(quotes, '"');
+    for (bool links : {false, true}) {
+      ASSERT_TRUE(Convert(source, links).bytes ==
+                  ReferenceHeader("t.txt") + ReferenceBody(source, links, kMaxAddressTail) +
+                      kReferenceFooter)
+          << "after " << offset << " bytes, links " << links;
+    }
+  }
+}
+
 TEST(Document, EachPageStartsWithIdleDetector) {
   // A page that ends in the middle of a prefix leaves nothing for the next.
   EXPECT_EQ(Body("htt", true), "htt");
@@ -193,7 +229,7 @@ TEST(Document, ReadFailureEndsBodyKeepsFooterAndIsReported) {
   StringSource in("abc http://x def", 4, 10);
   StringSink out;
   DocumentOptions options;
-  options.title_markup = "t.txt";
+  options.title = "t.txt";
   EXPECT_EQ(WriteHtmlDocument(in, out, options), DocumentStatus::kReadFailed);
   EXPECT_EQ(out.data(), ReferenceHeader("t.txt") + "abc http:/" +
                             ReferenceAnchor("") + kReferenceFooter);

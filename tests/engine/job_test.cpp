@@ -42,7 +42,7 @@ class ConvertToPageTest : public TempFolderTest {
   // Source and page relative to the test folder, or absolute.
   ConvertResult Convert(const std::string& source, const std::string& page) {
     DocumentOptions options;
-    options.title_markup = "memo.txt";
+    options.title = "memo.txt";
     auto in_folder = [&](const std::string& name) {
       return name[0] == '/' ? name : Path(name);
     };
@@ -76,7 +76,7 @@ TEST_F(ConvertToPageTest, WritesThePageAndOverwritesAnOldOne) {
 // stands at the blocks' edges (an address, entities, a CR LF pair) as
 // anywhere else; a Ctrl-Z in a later block ends the page there.
 TEST_F(ConvertToPageTest, ASourceOfManyBlocksComesOutWholeAndInOrder) {
-  const size_t block = 1 << 20;
+  const size_t block = kReadBlockSize;
   std::string text;
   for (size_t i = 0; text.size() < 3 * block + 5000; ++i) {
     text += "line " + std::to_string(i) + " \"a\" & <b>\r\n";

@@ -52,9 +52,14 @@ TEST(TitleMarkup, EscapesAndSpellsOutUtf8) {
       {"\x83\x81\x83\x82.txt", "\x83\x81\x83\x82.txt"},
       {"\xc0\xaf&", "\xc0\xaf&amp;"},  // overlong form
       {"\xed\xa0\x80", "\xed\xa0\x80"},  // surrogate
+      {"\xe0\x80\xaf", "\xe0\x80\xaf"},  // overlong form of three bytes
+      {"\xf4\x90\x80\x80", "\xf4\x90\x80\x80"},  // beyond U+10FFFF
+      {"\xe3\x83", "\xe3\x83"},  // cut short
   };
   for (const auto& [title, markup] : cases) {
-    EXPECT_EQ(TitleMarkup(title), markup) << title;
+    for (const char* charset : {"Shift_JIS", "UTF-8"}) {
+      EXPECT_EQ(TitleMarkup(title, charset), markup) << title << " " << charset;
+    }
   }
 }
 

@@ -157,7 +157,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint32_t seed = static_cast<uint32_t>(size) * 2654435761u ^ control;
 
   DocumentOptions options;
-  options.title_markup = kTitle;
+  options.title = kTitle;
   options.links = (control & 1) != 0;
 
   const std::string page = ReferenceHeader(kTitle) +

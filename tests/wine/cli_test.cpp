@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/engine/reference_page.h"
 #include "wine_test_support.h"
 
 namespace {
@@ -34,6 +35,38 @@ TEST(Converter, ShiftJisNameKeepsItsCharacter) {
   ASSERT_EQ(RunConverter("\"" + kHyou + ".txt\""), 0u);
   EXPECT_EQ(Contents(kHyou + ".html"),
             Page(kHyou + ".txt", "a http://x<A HREF=\"http://x\">http://x</A> b\r\n"));
+}
+
+// Names arrive in the ANSI code page (932 here). A page that declares
+// UTF-8 spells their characters beyond ASCII out as character references;
+// one that declares Shift_JIS has them as bytes.
+TEST(Converter, TheTitleIsRightUnderEitherCharset) {
+  const std::string memo = "\x83\x81\x83\x82";  // メモ in code page 932
+  const std::string name = memo + kHyou + "&.txt";
+  const std::string references = "&#x30E1;&#x30E2;&#x8868;&amp;.txt";
+  const std::string utf8 = "\xe3\x83\xa1\xe3\x83\xa2 http://x\r\n";  // メモ in UTF-8
+  const struct {
+    const char* options;
+    std::string source;
+    const char* declared;
+    std::string title;
+  } cases[] = {
+      {"", utf8, "UTF-8", references},
+      {"", "\xef\xbb\xbf" + memo, "UTF-8", references},
+      {"--charset utf-8 ", memo, "utf-8", references},
+      {"", memo, "Shift_JIS", memo + kHyou + "&amp;.txt"},
+      {"--charset Shift_JIS ", utf8, "Shift_JIS", memo + kHyou + "&amp;.txt"},
+  };
+  for (const auto& c : cases) {
+    TemporaryCurrentDirectory directory;
+    WriteFileBytes(name, c.source);
+    ASSERT_EQ(RunConverter(std::string(c.options) + "\"" + name + "\""), 0u) << c.declared;
+    std::string page;
+    ASSERT_TRUE(ReadFileBytes(memo + kHyou + "&.html", &page));
+    EXPECT_EQ(page, kestrova::ReferenceHeader(c.title, c.declared) +
+                        kestrova::ReferenceBody(c.source, true) + kestrova::kReferenceFooter)
+        << c.options << c.declared;
+  }
 }
 
 TEST(Converter, OutputFolderEndingInShiftJisCharacter) {

@@ -146,6 +146,17 @@ TEST_F(DropTest, ConvertsSeveralFilesInTheShellsOrder) {
   EXPECT_LT(LastWrite(In("a.html")), LastWrite(In("b.html")));
 }
 
+// The program declares Shift_JIS whatever the source holds, and its
+// titles are the name's bytes.
+TEST_F(DropTest, AUtf8SourceStillGetsAShiftJisPage) {
+  const std::string name = std::string(kHyou) + ".txt";
+  const std::string source = "\xef\xbb\xbf\xe3\x83\xa1\xe3\x83\xa2\r\n";  // メモ in UTF-8
+  WriteFileBytes(In(name), source);
+  Drop({In(name)});
+  EXPECT_EQ(titles(), kFinished);
+  EXPECT_EQ(Page(In(std::string(kHyou) + ".html")), kestrova_test::Page(name, source));
+}
+
 // "Finish!" and "Error!" stay up half a second, so that they can be read.
 TEST_F(DropTest, StatusTitlesStayUpHalfASecond) {
   WriteFileBytes(In("a.txt"), "a");
