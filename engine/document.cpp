@@ -372,12 +372,14 @@ TakeFunction TakeFor(ScanPath path) {
 
 // Reads until the block is full, the source ends or a read fails, so that
 // what is decided on it does not depend on how the source hands its bytes
-// over (a pipe gives what it holds at the moment).
-ReadResult ReadWholeBlock(ByteSource& source, unsigned char* block) {
+// over (a pipe gives what it holds at the moment). *ended says that the
+// source ended: a terminal reports its end once, so it is not asked again.
+ReadResult ReadWholeBlock(ByteSource& source, unsigned char* block, bool* ended) {
   size_t size = 0;
   for (;;) {
     ReadResult read = source.Read(block + size, kReadBlockSize - size);
     size += read.size;
+    *ended = read.size == 0;
     if (read.failed || read.size == 0 || size == kReadBlockSize) return {size, read.failed};
   }
 }
@@ -394,7 +396,8 @@ std::string_view DeclaredCharset(const DocumentOptions& options,
 DocumentStatus WriteHtmlDocument(ByteSource& source, ByteSink& sink,
                                  const DocumentOptions& options) {
   KeptBuffer<kReadBlockSize + kShortRun> block;
-  ReadResult read = options.detect_charset ? ReadWholeBlock(source, block.data())
+  bool ended = false;
+  ReadResult read = options.detect_charset ? ReadWholeBlock(source, block.data(), &ended)
                                            : source.Read(block.data(), kReadBlockSize);
   const std::string_view charset = DeclaredCharset(options, block.data(), read.size);
   PageWriter out(sink);
@@ -408,7 +411,7 @@ DocumentStatus WriteHtmlDocument(ByteSource& source, ByteSink& sink,
     if (read.size > 0 && !take(body, block.data(), read.size)) break;
     if (read.failed) read_failed = true;
     // The end, a failure, or a page that can take nothing more.
-    if (read.size == 0 || read.failed || out.Failed()) break;
+    if (read.size == 0 || read.failed || ended || out.Failed()) break;
     read = source.Read(block.data(), kReadBlockSize);
   }
   body.Finish();
