@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cli/options.h"
+#include "cli/progress.h"
 #include "engine/engine.h"
 #include "engine/paths.h"
 
@@ -15,7 +16,9 @@ namespace {
 
 enum ExitStatus { kAllConverted = 0, kSomeFailed = 1, kUsageError = 2 };
 
-void ReportFailure(const std::string& source, const std::string& detail) {
+void ReportFailure(ProgressLine& progress, const std::string& source,
+                   const std::string& detail) {
+  progress.ClearFor(stderr);
   std::fprintf(stderr, "kestrova: %s: %s\n", source.c_str(), detail.c_str());
 }
 
@@ -44,10 +47,11 @@ std::string Explain(const ConvertResult& result, const std::string& page,
 
 // Converts one FILE; false when it failed (and was reported).
 bool ConvertOne(const std::string& source, const CliOptions& options,
-                std::FILE* verbose_out) {
+                std::FILE* verbose_out, ProgressLine& progress) {
   DocumentOptions document;
   document.links = options.links;
   document.charset = options.charset;
+  document.read_observer = &progress;
 
   std::string page;
   std::string title;
@@ -59,7 +63,7 @@ bool ConvertOne(const std::string& source, const CliOptions& options,
     result = ConvertStandardStreams(document);
   } else {
     if (!PageDestination(source, options.output_dir, &page)) {
-      ReportFailure(source, "the page's path would be too long");
+      ReportFailure(progress, source, "the page's path would be too long");
       return false;
     }
     title = TitleMarkup(FileNameOf(source));
@@ -67,10 +71,11 @@ bool ConvertOne(const std::string& source, const CliOptions& options,
     result = ConvertToPage(source, page, document);
   }
   if (result.status != ConvertStatus::kOk) {
-    ReportFailure(source, Explain(result, page, source == kStandardStreams));
+    ReportFailure(progress, source, Explain(result, page, source == kStandardStreams));
     return false;
   }
   if (verbose_out != nullptr) {
+    progress.ClearFor(verbose_out);
     std::fprintf(verbose_out, "%s -> %s\n", source.c_str(), page.c_str());
   }
   return true;
@@ -128,9 +133,12 @@ int Run(const std::vector<std::string>& arguments) {
   }
   HandleSignals();
   int status = kAllConverted;
+  ProgressLine progress(options.progress, options.files);
   for (const std::string& file : options.files) {
-    if (!ConvertOne(file, options, verbose_out)) status = kSomeFailed;
+    if (!ConvertOne(file, options, verbose_out, progress)) status = kSomeFailed;
+    progress.FileDone();
   }
+  progress.Finish();
   if (!StandardOutputWritten()) return kSomeFailed;
   return status;
 }

@@ -19,6 +19,7 @@ const char kUsage[] =
     "      --charset NAME    character set the pages declare (default Shift_JIS)\n"
     "      --title TEXT      page title for - (default: none)\n"
     "  -v, --verbose         print SOURCE -> DESTINATION for each file\n"
+    "      --no-progress     show no progress line on a terminal\n"
     "      --help            show this help and exit\n"
     "      --version         show the version and exit\n"
     "\n"
@@ -43,7 +44,9 @@ const char kCharsetError[] =
 // What getopt_long returns for each long option. The long forms of -o and
 // -v have values of their own, so that a message can name the form the
 // user wrote.
-enum LongOption { kOutputDir = 256, kVerbose, kNoLink, kCharset, kTitle, kHelp, kVersion };
+enum LongOption {
+  kOutputDir = 256, kVerbose, kNoLink, kCharset, kTitle, kHelp, kVersion, kNoProgress
+};
 
 const char kShortOptions[] = ":o:v";
 
@@ -55,6 +58,7 @@ const option kLongOptions[] = {
     {"title", required_argument, nullptr, kTitle},
     {"help", no_argument, nullptr, kHelp},
     {"version", no_argument, nullptr, kVersion},
+    {"no-progress", no_argument, nullptr, kNoProgress},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -103,6 +107,9 @@ bool TakeOption(int option, const char* value, CliOptions* options, std::string*
       return true;
     case kVersion:
       options->version = true;
+      return true;
+    case kNoProgress:
+      options->progress = false;
       return true;
   }
   *error = "unknown option";

@@ -17,6 +17,7 @@ struct CliOptions {
   std::string charset = "Shift_JIS";
   std::string title;  // the page title for "-"
   bool verbose = false;
+  bool progress = true;  // the progress line on a terminal (progress.h)
   bool help = false;
   bool version = false;
   std::vector<std::string> files;

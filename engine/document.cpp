@@ -386,7 +386,9 @@ DocumentStatus WriteHtmlDocument(ByteSource& source, ByteSink& sink,
   for (;;) {
     ReadResult read = source.Read(block.data(), kReadBlockSize);
     if (read.failed) read_failed = true;
-    if (read.size == 0 || !take(body, block.data(), read.size)) break;
+    if (read.size == 0) break;
+    if (options.read_observer != nullptr) options.read_observer->BlockRead(read.size);
+    if (!take(body, block.data(), read.size)) break;
     if (out.Failed()) break;  // nothing more can reach the page
   }
   body.Finish();
