@@ -65,18 +65,18 @@ TEST_F(ProgressFiguresTest, FollowTheRun) {
   const std::vector<std::string> files = {Path("a.txt"), Path("missing.txt"),
                                           Path("c.txt"), Path("pipe")};
   ProgressLine line(false, files);
-  line.BlockRead(4);
-  ProgressFigures figures = line.Figures();  // measured in the middle of a.txt
-  EXPECT_EQ(figures.bytes_done, 4u);
-  EXPECT_EQ(figures.bytes_total, 15u);
-  EXPECT_FALSE(figures.total_known);  // the pipe is still to come
-  EXPECT_EQ(figures.files_done, 0u);
-  EXPECT_EQ(figures.files_total, 4u);
-
-  line.BlockRead(6);
+  line.BlockRead(10);
   line.FileDone();
   line.FileDone();  // missing.txt: nothing read
-  line.BlockRead(3);
+  line.BlockRead(2);
+  ProgressFigures figures = line.Figures();  // measured in the middle of c.txt
+  EXPECT_EQ(figures.bytes_done, 12u);
+  EXPECT_EQ(figures.bytes_total, 15u);
+  EXPECT_FALSE(figures.total_known);  // the pipe is still to come
+  EXPECT_EQ(figures.files_done, 2u);
+  EXPECT_EQ(figures.files_total, 4u);
+
+  line.BlockRead(1);
   line.FileDone();  // c.txt ended at its Ctrl-Z
   figures = line.Figures();
   EXPECT_EQ(figures.bytes_done, 13u);
