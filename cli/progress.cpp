@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cinttypes>
+#include <iterator>
 
 #include "cli/options.h"
 
@@ -28,9 +29,9 @@ std::string Amount(double bytes) {
   return Formatted("%.1f ", bytes) + kUnits[unit];
 }
 
-// "0:07", "12:34", "1:02:03".
+// "0:07", "12:34", "1:02:03"; past "99:59:59" an estimate says nothing more.
 std::string Duration(double seconds) {
-  const uint64_t whole = static_cast<uint64_t>(seconds + 0.5);
+  const uint64_t whole = static_cast<uint64_t>(std::min(seconds + 0.5, 359999.0));
   char text[32];
   if (whole >= 3600) {
     std::snprintf(text, sizeof text, "%" PRIu64 ":%02u:%02u", whole / 3600,
@@ -133,6 +134,9 @@ void ProgressLine::Update() {
   const Clock::time_point now = Clock::now();
   if (now - start_ < kFirstDraw) return;
   if (drawn_ && now - drawn_at_ < kRedrawInterval) return;
+  // What the standard output still holds for the same terminal goes first,
+  // so that it lands where the line was erased for it, not on the line.
+  if (stdout_on_terminal_) std::fflush(stdout);
   const std::string text = ProgressText(Figures(), TerminalColumns());
   std::fputs((Rubout(drawn_ ? drawn_size_ : 0) + text).c_str(), stderr);
   drawn_ = true;

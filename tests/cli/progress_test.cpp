@@ -45,6 +45,8 @@ TEST(ProgressText, SaysWhatIsKnown) {
       {"nothing read yet", {0, 2 * kKiB, true, 0, 1, 1}, 80, "0 B of 2.0 KiB (0%), 0 B/s"},
       {"hours left", {kMiB, 10 * kGiB, true, 0, 1, 1}, 80,
        "1.0 MiB of 10.0 GiB (0%), 1.0 MiB/s, 2:50:39 left"},
+      {"next to nothing read", {1, kGiB, true, 0, 1, 1000}, 80,
+       "1 B of 1.0 GiB (0%), 0 B/s, 99:59:59 left"},
       {"empty files", {0, 0, true, 2, 3, 1}, 80, "2 of 3 files, 0 B of 0 B (100%), 0 B/s"},
       {"grown past its size", {2 * kKiB, kKiB, true, 0, 1, 1}, 80,
        "2.0 KiB of 1.0 KiB (100%), 2.0 KiB/s, 0:00 left"},
