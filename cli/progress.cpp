@@ -14,31 +14,32 @@ namespace {
 constexpr std::chrono::seconds kFirstDraw{1};
 constexpr std::chrono::milliseconds kRedrawInterval{200};
 
-std::string Formatted(const char* format, double value) {
-  char text[32];
-  std::snprintf(text, sizeof text, format, value);
-  return text;
+// Appends to text as snprintf would, up to a part of 63 characters.
+template <typename... Values>
+void AppendFormatted(std::string& text, const char* format, Values... values) {
+  char part[64];
+  std::snprintf(part, sizeof part, format, values...);
+  text += part;
 }
 
 // "512 B", "1.5 KiB", "4.0 GiB".
 std::string Amount(double bytes) {
-  static const char* const kUnits[] = {"KiB", "MiB", "GiB", "TiB", "PiB"};
-  if (bytes < 1024) return Formatted("%.0f B", bytes);
+  static const char* const kUnits[] = {"B", "KiB", "MiB", "GiB", "TiB", "PiB"};
   size_t unit = 0;
-  for (bytes /= 1024; bytes >= 1024 && unit + 1 < std::size(kUnits); ++unit) bytes /= 1024;
-  return Formatted("%.1f ", bytes) + kUnits[unit];
+  for (; bytes >= 1024 && unit + 1 < std::size(kUnits); ++unit) bytes /= 1024;
+  std::string text;
+  AppendFormatted(text, unit == 0 ? "%.0f %s" : "%.1f %s", bytes, kUnits[unit]);
+  return text;
 }
 
 // "0:07", "12:34", "1:02:03"; past "99:59:59" an estimate says nothing more.
 std::string Duration(double seconds) {
-  const uint64_t whole = static_cast<uint64_t>(std::min(seconds + 0.5, 359999.0));
-  char text[32];
+  const unsigned whole = static_cast<unsigned>(std::min(seconds + 0.5, 359999.0));
+  std::string text;
   if (whole >= 3600) {
-    std::snprintf(text, sizeof text, "%" PRIu64 ":%02u:%02u", whole / 3600,
-                  static_cast<unsigned>(whole / 60 % 60), static_cast<unsigned>(whole % 60));
+    AppendFormatted(text, "%u:%02u:%02u", whole / 3600, whole / 60 % 60, whole % 60);
   } else {
-    std::snprintf(text, sizeof text, "%u:%02u", static_cast<unsigned>(whole / 60),
-                  static_cast<unsigned>(whole % 60));
+    AppendFormatted(text, "%u:%02u", whole / 60, whole % 60);
   }
   return text;
 }
@@ -48,26 +49,24 @@ std::string Duration(double seconds) {
 std::string ProgressText(const ProgressFigures& figures, int columns) {
   std::string text;
   if (figures.files_total > 1) {
-    text = std::to_string(figures.files_done) + " of " +
-           std::to_string(figures.files_total) + " files, ";
+    AppendFormatted(text, "%" PRIu64 " of %" PRIu64 " files, ",
+                    static_cast<uint64_t>(figures.files_done),
+                    static_cast<uint64_t>(figures.files_total));
   }
-  text += Amount(static_cast<double>(figures.bytes_done));
-  const bool total_known = figures.total_known;
-  if (total_known) {
-    const uint64_t percent =
-        figures.bytes_total == 0
-            ? 100
-            : std::min<uint64_t>(100, figures.bytes_done * 100 / figures.bytes_total);
-    text += " of " + Amount(static_cast<double>(figures.bytes_total)) + " (" +
-            std::to_string(percent) + "%)";
+  const uint64_t done = figures.bytes_done;
+  const uint64_t total = figures.bytes_total;
+  text += Amount(static_cast<double>(done));
+  if (figures.total_known) {
+    const unsigned percent =
+        total == 0 ? 100 : static_cast<unsigned>(std::min<uint64_t>(100, done * 100 / total));
+    AppendFormatted(text, " of %s (%u%%)", Amount(static_cast<double>(total)).c_str(),
+                    percent);
   }
-  const double rate =
-      figures.seconds > 0 ? static_cast<double>(figures.bytes_done) / figures.seconds : 0;
-  text += ", " + Amount(rate) + "/s";
-  if (total_known && rate > 0) {
-    const uint64_t left =
-        figures.bytes_total - std::min(figures.bytes_done, figures.bytes_total);
-    text += ", " + Duration(static_cast<double>(left) / rate) + " left";
+  const double rate = figures.seconds > 0 ? static_cast<double>(done) / figures.seconds : 0;
+  AppendFormatted(text, ", %s/s", Amount(rate).c_str());
+  if (figures.total_known && rate > 0) {
+    const double left = static_cast<double>(total - std::min(done, total)) / rate;
+    AppendFormatted(text, ", %s left", Duration(left).c_str());
   }
   text.resize(std::min(text.size(), static_cast<size_t>(std::max(columns - 1, 0))));
   return text;
