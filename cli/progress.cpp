@@ -76,9 +76,10 @@ ProgressLine::ProgressLine(bool wanted, const std::vector<std::string>& files)
     : files_(files), start_(Clock::now()) {
   if (!wanted || !StandardErrorIsTerminal()) return;
   stdout_on_terminal_ = StandardOutputIsThatTerminal();
-  const bool page_on_stdout =
+  // Not over the page itself, nor over the text the user types.
+  const bool standard_streams =
       std::find(files.begin(), files.end(), kStandardStreams) != files.end();
-  shows_ = !(page_on_stdout && stdout_on_terminal_);
+  shows_ = !(standard_streams && (stdout_on_terminal_ || StandardInputIsTerminal()));
 }
 
 void ProgressLine::BlockRead(size_t size) {

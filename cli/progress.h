@@ -9,10 +9,11 @@
 //   - SourceSize: the size of a FILE, measured before it is read.
 //
 // The line shows only where the standard error is a terminal (on Windows, a
-// console) and the page itself does not go to that terminal. It appears
-// once the run has taken a second, is redrawn at most five times a second,
-// and is erased before any message and at the end. The terminal's own calls
-// are in progress_posix.cpp and progress_win32.cpp.
+// console), and not where a FILE of "-" is typed on a terminal or has its
+// page shown on that one. It appears once the run has taken a second, is
+// redrawn at most five times a second, and is erased before any message and
+// at the end. The terminal's own calls are in progress_posix.cpp and
+// progress_win32.cpp.
 #ifndef KESTROVA_CLI_PROGRESS_H_
 #define KESTROVA_CLI_PROGRESS_H_
 
@@ -100,6 +101,8 @@ class ProgressLine : public ReadObserver {
 bool StandardErrorIsTerminal();
 // Whether the standard output is that same terminal.
 bool StandardOutputIsThatTerminal();
+// Whether the standard input is a terminal (where the user types).
+bool StandardInputIsTerminal();
 // The width of the standard error's terminal; 80 where it does not say.
 int TerminalColumns();
 // What returns the cursor to the line's start and erases a line of size

@@ -108,6 +108,10 @@ struct Redirections {
   std::string in, out, err;
 };
 
+// Where the slow source comes from: the FIFO slow.txt, or the terminal, as
+// if typed.
+enum class Feed { kFifo, kTyped };
+
 // The rows a terminal shows after bytes: CR returns to the row's start, LF
 // goes down a row, ESC [ K erases to the row's end, any other byte is
 // written at the cursor.
@@ -157,9 +161,10 @@ class ProgressTerminalTest : public TempFolderTest {
   }
 
   // Runs kestrova in the test folder on a new pseudo-terminal of the given
-  // width, and feeds the FIFO slow.txt a chunk every 100 ms for 1.5 s.
+  // width, and feeds the slow source a chunk every 100 ms for 1.5 s.
   TerminalRun Run(const std::vector<std::string>& arguments,
-                  const Redirections& redirections = {}, unsigned short columns = 80) {
+                  const Redirections& redirections = {}, unsigned short columns = 80,
+                  Feed feed = Feed::kFifo) {
     std::vector<std::string> argv_strings = {"kestrova"};
     argv_strings.insert(argv_strings.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
@@ -182,7 +187,7 @@ class ProgressTerminalTest : public TempFolderTest {
       ADD_FAILURE() << "forkpty";
       return run;
     }
-    FeedSlowly(terminal, &run.bytes);
+    FeedSlowly(terminal, feed, &run.bytes);
     while (Take(terminal, 10000, &run.bytes)) {
     }
     close(terminal);
@@ -217,10 +222,10 @@ class ProgressTerminalTest : public TempFolderTest {
     return true;
   }
 
-  // Opens slow.txt once the program reads it, and writes it slowly while
-  // the terminal is read.
-  void FeedSlowly(int terminal, std::string* bytes) {
-    int writer = -1;
+  // Writes the slow source while the terminal is read: into slow.txt, once
+  // the program opens it, or typed on the terminal and ended with Ctrl-D.
+  void FeedSlowly(int terminal, Feed feed, std::string* bytes) {
+    int writer = feed == Feed::kTyped ? dup(terminal) : -1;
     for (int waited = 0; writer < 0 && waited < 500; ++waited) {
       writer = open(Path("slow.txt").c_str(), O_WRONLY | O_NONBLOCK);
       if (writer < 0) Take(terminal, 10, bytes);
@@ -231,6 +236,9 @@ class ProgressTerminalTest : public TempFolderTest {
       while (std::chrono::steady_clock::now() < until) Take(terminal, 10, bytes);
       ASSERT_EQ(write(writer, kChunk, sizeof kChunk - 1),
                 static_cast<ssize_t>(sizeof kChunk - 1));
+    }
+    if (feed == Feed::kTyped) {
+      ASSERT_EQ(write(writer, "\x04", 1), 1);
     }
     close(writer);
   }
@@ -267,7 +275,8 @@ TEST_F(ProgressTerminalTest, KeepsWithinTheWidth) {
 }
 
 // With --no-progress, or where the page itself goes to the terminal, the
-// terminal gets exactly the messages (each \n turned into \r\n by it).
+// terminal gets exactly the messages (each \n turned into \r\n by it); nor
+// is it shown over a text typed on the terminal.
 TEST_F(ProgressTerminalTest, ShowsNothingWhenToldOrWhereThePageGoes) {
   const TerminalRun quiet = Run({"--no-progress", "-v", "slow.txt", "missing.txt", "b.txt"});
   EXPECT_EQ(quiet.exit_status, 1);
@@ -281,6 +290,12 @@ TEST_F(ProgressTerminalTest, ShowsNothingWhenToldOrWhereThePageGoes) {
     shown += c == '\n' ? std::string("\r\n") : std::string(1, c);
   }
   EXPECT_EQ(page.bytes, shown);
+
+  const TerminalRun typed = Run({"-"}, {"", "typed.html", ""}, 80, Feed::kTyped);
+  EXPECT_EQ(typed.exit_status, 0);
+  EXPECT_EQ(typed.bytes.find('\033'), std::string::npos) << typed.bytes;
+  EXPECT_EQ(ReadFile("typed.html"),
+            ReferenceHeader("") + ReferenceBody(Fed(), true) + kReferenceFooter);
 }
 
 // A run whose standard error is a file writes there exactly its messages.
