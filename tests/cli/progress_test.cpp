@@ -9,9 +9,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <chrono>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -150,6 +150,23 @@ std::vector<std::string> StatusTexts(const std::string& bytes) {
   return texts;
 }
 
+// A status text with each number as "#" and each unit as "B", as in
+// "# of # files, # B, # B/s".
+std::string Shape(const std::string& text) {
+  std::string shape;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (std::isdigit(static_cast<unsigned char>(text[i])) || text[i] == '.') {
+      if (shape.empty() || shape.back() != '#') shape += '#';
+    } else if (text.compare(i, 3, "KiB") == 0 || text.compare(i, 3, "MiB") == 0) {
+      shape += 'B';
+      i += 2;
+    } else {
+      shape += text[i];
+    }
+  }
+  return shape;
+}
+
 constexpr int kChunks = 15;
 constexpr char kChunk[] = "a line of the slow source\n";
 
@@ -257,10 +274,11 @@ TEST_F(ProgressTerminalTest, ShowsAndMakesWayForMessages) {
   const std::vector<std::string> texts = StatusTexts(run.bytes);
   ASSERT_FALSE(texts.empty()) << run.bytes;
   EXPECT_EQ(texts[0].rfind("0 of 3 files, ", 0), 0u) << texts[0];
-  const std::regex line(
-      "[0-3] of 3 files, [0-9.]+ K?i?B( of [0-9.]+ K?i?B \\([0-9]+%\\))?, "
-      "[0-9.]+ K?i?B/s(, [0-9]+:[0-9]{2} left)?");
-  for (const std::string& text : texts) EXPECT_TRUE(std::regex_match(text, line)) << text;
+  for (const std::string& text : texts) {
+    EXPECT_TRUE(Shape(text) == "# of # files, # B, # B/s" ||
+                Shape(text) == "# of # files, # B of # B (#%), # B/s, #:# left")
+        << text;
+  }
   EXPECT_EQ(ReadFile("slow.html"), ReferenceHeader("slow.txt") +
                                        ReferenceBody(Fed(), true) + kReferenceFooter);
 }
