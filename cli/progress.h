@@ -6,7 +6,8 @@
 //   - ProgressFigures / ProgressText: what the line says, fitted to a width;
 //   - ProgressLine: follows a run's files and the bytes read from them, and
 //     keeps the line on the terminal out of the way of every message;
-//   - SourceSize: the size of a FILE, measured before it is read.
+//   - SourceSize: the size of a FILE, measured before it is read;
+//   - the few terminal calls the line needs, per platform.
 //
 // The line shows only where the standard error is a terminal (on Windows, a
 // console), and not where a FILE of "-" is typed on a terminal or has its
@@ -53,7 +54,7 @@ int64_t SourceSize(const std::string& file);
 // block read (it is the documents' ReadObserver) and of each file done.
 class ProgressLine : public ReadObserver {
  public:
-  // Shows nothing unless wanted and the terminal fits (see above).
+  // Shows nothing unless wanted, and only where the streams allow (above).
   ProgressLine(bool wanted, const std::vector<std::string>& files);
   ProgressLine(const ProgressLine&) = delete;
   ProgressLine& operator=(const ProgressLine&) = delete;
