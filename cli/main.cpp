@@ -7,6 +7,7 @@
 
 #include "cli/options.h"
 #include "cli/platform.h"
+#include "cli/progress.h"
 #include "cli/signals.h"
 #include "cli/written_pages.h"
 #include "engine/engine.h"
@@ -17,7 +18,9 @@ namespace {
 
 enum ExitStatus { kAllConverted = 0, kSomeFailed = 1, kUsageError = 2 };
 
-void ReportFailure(const std::string& source, const std::string& detail) {
+void ReportFailure(ProgressLine& progress, const std::string& source,
+                   const std::string& detail) {
+  progress.ClearFor(stderr);
   std::fprintf(stderr, "kestrova: %s: %s\n", source.c_str(), detail.c_str());
 }
 
@@ -65,11 +68,12 @@ std::string Explain(const ConvertResult& result, const std::string& page,
 // Converts one FILE, unless its page is one this run has written; false
 // when it failed (and was reported).
 bool ConvertOne(const std::string& source, const CliOptions& options,
-                WrittenPages* written, std::FILE* verbose_out) {
+                WrittenPages* written, std::FILE* verbose_out, ProgressLine& progress) {
   DocumentOptions document;
   document.links = options.links;
   document.detect_charset = options.charset == kAutoCharset;
   document.charset = options.charset;
+  document.read_observer = &progress;
 
   std::string page;
   ConvertResult result;
@@ -79,11 +83,11 @@ bool ConvertOne(const std::string& source, const CliOptions& options,
     result = ConvertStandardStreams(document);
   } else {
     if (!PageDestination(source, options.output_dir, &page)) {
-      ReportFailure(source, "the page's path would be too long");
+      ReportFailure(progress, source, "the page's path would be too long");
       return false;
     }
     if (const std::string* earlier = written->SourceOf(page)) {
-      ReportFailure(source, page + " is the page of " + *earlier +
+      ReportFailure(progress, source, page + " is the page of " + *earlier +
                                 ", written in this run; not converted");
       return false;
     }
@@ -92,11 +96,12 @@ bool ConvertOne(const std::string& source, const CliOptions& options,
     result = ConvertToPage(source, page, document);
   }
   if (result.status != ConvertStatus::kOk) {
-    ReportFailure(source, Explain(result, page, source == kStandardStreams));
+    ReportFailure(progress, source, Explain(result, page, source == kStandardStreams));
     return false;
   }
   if (source != kStandardStreams) written->Record(source, page);
   if (verbose_out != nullptr) {
+    progress.ClearFor(verbose_out);
     std::fprintf(verbose_out, "%s -> %s\n", source.c_str(), page.c_str());
   }
   return true;
@@ -149,9 +154,12 @@ int Run(int argc, char** argv) {
   RemovePageOnEndingSignals();
   int status = kAllConverted;
   WrittenPages written;
+  ProgressLine progress(options.progress, options.files);
   for (const std::string& file : options.files) {
-    if (!ConvertOne(file, options, &written, verbose_out)) status = kSomeFailed;
+    if (!ConvertOne(file, options, &written, verbose_out, progress)) status = kSomeFailed;
+    progress.FileDone();
   }
+  progress.Finish();
   if (!StandardOutputWritten()) return kSomeFailed;
   return status;
 }

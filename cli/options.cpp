@@ -24,6 +24,7 @@ const char kUsage[] =
     "                        Shift_JIS\n"
     "      --title TEXT      page title for - given alone (default: none)\n"
     "  -v, --verbose         print SOURCE -> DESTINATION for each file\n"
+    "      --no-progress     show no progress line on a terminal\n"
     "  -h, --help            show this help and exit (kestrova.exe: also /?)\n"
     "      --version         show the version and exit\n"
     "\n"
@@ -64,7 +65,7 @@ const char kCharsetError[] =
 // arguments in their order, and what follows "--" in argv.
 enum LongOption {
   kOperand = 1,
-  kOutputDir = 256, kVerbose, kNoLink, kCharset, kTitle, kHelp, kVersion
+  kOutputDir = 256, kVerbose, kNoLink, kCharset, kTitle, kHelp, kVersion, kNoProgress
 };
 
 // "-": operands in order, as kOperand; ":": a missing value is ':', not '?'.
@@ -78,6 +79,7 @@ const option kLongOptions[] = {
     {"title", required_argument, nullptr, kTitle},
     {"help", no_argument, nullptr, kHelp},
     {"version", no_argument, nullptr, kVersion},
+    {"no-progress", no_argument, nullptr, kNoProgress},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -128,6 +130,9 @@ bool TakeOption(int option, const char* value, CliOptions* options, std::string*
       return true;
     case kVersion:
       options->version = true;
+      return true;
+    case kNoProgress:
+      options->progress = false;
       return true;
   }
   *error = "unknown option";

@@ -22,6 +22,7 @@ struct CliOptions {
   std::string title;  // the page title for "-"
   bool title_given = false;
   bool verbose = false;
+  bool progress = true;  // the progress line on a terminal (progress.h)
   bool help = false;
   bool version = false;
   std::vector<std::string> files;

@@ -407,6 +407,9 @@ DocumentStatus WriteHtmlDocument(ByteSource& source, ByteSink& sink,
   const TakeFunction take = TakeFor(ActiveScanPath());
   bool read_failed = false;
   for (;;) {
+    if (read.size > 0 && options.read_observer != nullptr) {
+      options.read_observer->BlockRead(read.size);
+    }
     // A failed read may have delivered bytes before it failed.
     if (read.size > 0 && !take(body, block.data(), read.size)) break;
     if (read.failed) read_failed = true;

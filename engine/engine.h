@@ -5,6 +5,7 @@
 //   - PageWriter: the buffered page output;
 //   - FeedLinkDetector / FlushPendingLink: the automatic links after "http:/";
 //   - WriteHtmlDocument: header, escaped body with links, footer;
+//   - ReadObserver: told of each block a document reads, for progress;
 //   - EscapeHtml: the escape table, for page titles;
 //   - ConvertToPage, ConvertStandardStreams: one source into one page file
 //     (paths.h says where pages go and what they are called).
@@ -204,6 +205,14 @@ void WriteAnchor(const unsigned char* escaped_tail, size_t size, PageWriter& out
 // source's size (larger blocks were no faster).
 constexpr size_t kReadBlockSize = 256 * 1024;
 
+// Told of each block read from a source, as it is read: for a front end
+// that shows how far a conversion has come.
+class ReadObserver {
+ public:
+  virtual ~ReadObserver() = default;
+  virtual void BlockRead(size_t size) = 0;  // size > 0: bytes just read
+};
+
 struct DocumentOptions {
   std::string_view title;  // page title as given: bytes, as the platform names files
   bool links = true;       // anchors after "http:/" addresses
@@ -213,6 +222,7 @@ struct DocumentOptions {
   // read whole, up to kReadBlockSize bytes, before the header is written.
   bool detect_charset = false;
   std::string_view charset = "Shift_JIS";
+  ReadObserver* read_observer = nullptr;  // told of each block, if set
 };
 
 enum class DocumentStatus {

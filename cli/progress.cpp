@@ -1,0 +1,161 @@
+#include "cli/progress.h"
+
+#include <algorithm>
+#include <cinttypes>
+#include <iterator>
+
+#include "cli/options.h"
+
+namespace kestrova {
+namespace {
+
+// A short run stays silent; a long one is told of a few times a second,
+// often enough to look alive, seldom enough to cost nothing.
+constexpr std::chrono::seconds kFirstDraw{1};
+constexpr std::chrono::milliseconds kRedrawInterval{200};
+
+// Appends to text as snprintf would, up to a part of 63 characters.
+template <typename... Values>
+void AppendFormatted(std::string& text, const char* format, Values... values) {
+  char part[64];
+  std::snprintf(part, sizeof part, format, values...);
+  text += part;
+}
+
+// "512 B", "1.5 KiB", "4.0 GiB".
+std::string Amount(double bytes) {
+  static const char* const kUnits[] = {"B", "KiB", "MiB", "GiB", "TiB", "PiB"};
+  size_t unit = 0;
+  for (; bytes >= 1024 && unit + 1 < std::size(kUnits); ++unit) bytes /= 1024;
+  std::string text;
+  AppendFormatted(text, unit == 0 ? "%.0f %s" : "%.1f %s", bytes, kUnits[unit]);
+  return text;
+}
+
+// "0:07", "12:34", "1:02:03"; past "99:59:59" an estimate says nothing more.
+std::string Duration(double seconds) {
+  const unsigned whole = static_cast<unsigned>(std::min(seconds + 0.5, 359999.0));
+  std::string text;
+  if (whole >= 3600) {
+    AppendFormatted(text, "%u:%02u:%02u", whole / 3600, whole / 60 % 60, whole % 60);
+  } else {
+    AppendFormatted(text, "%u:%02u", whole / 60, whole % 60);
+  }
+  return text;
+}
+
+}  // namespace
+
+std::string ProgressText(const ProgressFigures& figures, int columns) {
+  std::string text;
+  if (figures.files_total > 1) {
+    AppendFormatted(text, "%" PRIu64 " of %" PRIu64 " files, ",
+                    static_cast<uint64_t>(figures.files_done),
+                    static_cast<uint64_t>(figures.files_total));
+  }
+  const uint64_t done = figures.bytes_done;
+  const uint64_t total = figures.bytes_total;
+  text += Amount(static_cast<double>(done));
+  if (figures.total_known) {
+    const unsigned percent =
+        total == 0 ? 100 : static_cast<unsigned>(std::min<uint64_t>(100, done * 100 / total));
+    AppendFormatted(text, " of %s (%u%%)", Amount(static_cast<double>(total)).c_str(),
+                    percent);
+  }
+  const double rate = figures.seconds > 0 ? static_cast<double>(done) / figures.seconds : 0;
+  AppendFormatted(text, ", %s/s", Amount(rate).c_str());
+  if (figures.total_known && rate > 0) {
+    const double left = static_cast<double>(total - std::min(done, total)) / rate;
+    AppendFormatted(text, ", %s left", Duration(left).c_str());
+  }
+  text.resize(std::min(text.size(), static_cast<size_t>(std::max(columns - 1, 0))));
+  return text;
+}
+
+ProgressLine::ProgressLine(bool wanted, const std::vector<std::string>& files)
+    : files_(files), start_(Clock::now()) {
+  if (!wanted || !StandardErrorIsTerminal()) return;
+  stdout_on_terminal_ = StandardOutputIsThatTerminal();
+  // Not over the page itself, nor over the text the user types.
+  const bool standard_streams =
+      std::find(files.begin(), files.end(), kStandardStreams) != files.end();
+  shows_ = !(standard_streams && (stdout_on_terminal_ || StandardInputIsTerminal()));
+}
+
+void ProgressLine::BlockRead(size_t size) {
+  bytes_done_ += size;
+  bytes_of_file_ += size;
+  if (shows_) Update();
+}
+
+void ProgressLine::FileDone() {
+  // From now on the file counts as what was read of it: a file that failed
+  // or ended early at a Ctrl-Z leaves no gap, one that grew no excess.
+  if (measured_) {
+    const int64_t size = sizes_[files_done_];
+    if (size == kUnknownSize) {
+      --unknown_left_;
+    } else {
+      bytes_total_ -= static_cast<uint64_t>(size);
+    }
+    bytes_total_ += bytes_of_file_;
+  }
+  bytes_of_file_ = 0;
+  ++files_done_;
+  if (shows_) Update();
+}
+
+void ProgressLine::ClearFor(std::FILE* stream) {
+  if (!drawn_ || (stream != stderr && !(stream == stdout && stdout_on_terminal_))) return;
+  std::fputs(Rubout(drawn_size_).c_str(), stderr);
+  drawn_ = false;
+}
+
+void ProgressLine::Finish() {
+  ClearFor(stderr);
+  shows_ = false;
+}
+
+ProgressFigures ProgressLine::Figures() {
+  if (!measured_) MeasureTheRest();
+  ProgressFigures figures;
+  figures.bytes_done = bytes_done_;
+  figures.bytes_total = bytes_total_;
+  figures.total_known = unknown_left_ == 0;
+  figures.files_done = files_done_;
+  figures.files_total = files_.size();
+  figures.seconds = std::chrono::duration<double>(Clock::now() - start_).count();
+  return figures;
+}
+
+// Draws the line when it is due: first after a second, then whenever it
+// was erased or has stood for a while.
+void ProgressLine::Update() {
+  const Clock::time_point now = Clock::now();
+  if (now - start_ < kFirstDraw) return;
+  if (drawn_ && now - drawn_at_ < kRedrawInterval) return;
+  // What the standard output still holds for the same terminal goes first,
+  // so that it lands where the line was erased for it, not on the line.
+  if (stdout_on_terminal_) std::fflush(stdout);
+  const std::string text = ProgressText(Figures(), TerminalColumns());
+  std::fputs((Rubout(drawn_ ? drawn_size_ : 0) + text).c_str(), stderr);
+  drawn_ = true;
+  drawn_size_ = text.size();
+  drawn_at_ = now;
+}
+
+void ProgressLine::MeasureTheRest() {
+  measured_ = true;
+  sizes_.assign(files_.size(), 0);
+  bytes_total_ = bytes_done_ - bytes_of_file_;
+  for (size_t i = files_done_; i < files_.size(); ++i) {
+    sizes_[i] = SourceSize(files_[i]);
+    if (sizes_[i] == kUnknownSize) {
+      ++unknown_left_;
+    } else {
+      bytes_total_ += static_cast<uint64_t>(sizes_[i]);
+    }
+  }
+}
+
+}  // namespace kestrova
