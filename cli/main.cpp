@@ -65,10 +65,11 @@ std::string Explain(const ConvertResult& result, const std::string& page,
   return "";
 }
 
-// Converts one FILE, unless its page is one this run has written; false
-// when it failed (and was reported).
-bool ConvertOne(const std::string& source, const CliOptions& options,
-                WrittenPages* written, std::FILE* verbose_out, ProgressLine& progress) {
+// Converts options.files[index], unless its page is one this run has
+// written; false when it failed (and was reported).
+bool ConvertOne(size_t index, const CliOptions& options, WrittenPages* written,
+                std::FILE* verbose_out, ProgressLine& progress) {
+  const std::string& source = options.files[index];
   DocumentOptions document;
   document.links = options.links;
   document.detect_charset = options.charset == kAutoCharset;
@@ -87,8 +88,8 @@ bool ConvertOne(const std::string& source, const CliOptions& options,
       return false;
     }
     if (const std::string* earlier = written->SourceOf(page)) {
-      ReportFailure(progress, source, page + " is the page of " + *earlier +
-                                ", written in this run; not converted");
+      ReportFailure(progress, source,
+                    page + " is the page of " + *earlier + ", written in this run; not converted");
       return false;
     }
     const std::string title = FileNameOf(source);
@@ -99,7 +100,7 @@ bool ConvertOne(const std::string& source, const CliOptions& options,
     ReportFailure(progress, source, Explain(result, page, source == kStandardStreams));
     return false;
   }
-  if (source != kStandardStreams) written->Record(source, page);
+  if (source != kStandardStreams) written->Record(index, page);
   if (verbose_out != nullptr) {
     progress.ClearFor(verbose_out);
     std::fprintf(verbose_out, "%s -> %s\n", source.c_str(), page.c_str());
@@ -118,11 +119,10 @@ bool StandardOutputWritten() {
 
 // Reads the command line into options, the FILE operands with their
 // wildcards expanded (never an option's value). With many files every copy
-// of the arguments counts in the peak memory, so none outlives this but
-// the one options holds.
+// of the arguments counts in the peak memory: options holds the only one.
 bool ReadCommandLine(int argc, char** argv, CliOptions* options, std::string* error) {
   if (!ParseArguments({argv + 1, argv + argc}, options, error)) return false;
-  options->files = ExpandWildcards(options->files);
+  ExpandWildcards(&options->files);
   return true;
 }
 
@@ -153,10 +153,10 @@ int Run(int argc, char** argv) {
   }
   RemovePageOnEndingSignals();
   int status = kAllConverted;
-  WrittenPages written;
+  WrittenPages written(options.files);
   ProgressLine progress(options.progress, options.files);
-  for (const std::string& file : options.files) {
-    if (!ConvertOne(file, options, &written, verbose_out, progress)) status = kSomeFailed;
+  for (size_t index = 0; index < options.files.size(); ++index) {
+    if (!ConvertOne(index, options, &written, verbose_out, progress)) status = kSomeFailed;
     progress.FileDone();
   }
   progress.Finish();

@@ -179,11 +179,10 @@ std::string Refusal(int refused, const char* last_argument) {
 
 }  // namespace
 
-bool ParseArguments(const std::vector<std::string>& arguments,
-                    CliOptions* options, std::string* error) {
+bool ParseArguments(std::vector<std::string> arguments, CliOptions* options,
+                    std::string* error) {
   // getopt_long takes its arguments as writable strings but never writes
-  // to them, so it works on the arguments themselves: a copy of 10,000
-  // file names would count in the program's peak memory.
+  // to them, so it works on the arguments themselves.
   std::string program = "kestrova";
   std::vector<char*> argv = {&program[0]};
   argv.reserve(arguments.size() + 2);
@@ -194,9 +193,11 @@ bool ParseArguments(const std::vector<std::string>& arguments,
   const int argc = static_cast<int>(argv.size()) - 1;
 
   // getopt_long keeps its place in globals: 0 starts it afresh. The
-  // messages are ours, not the library's.
+  // messages are ours, not the library's. It leaves the arguments in their
+  // order, so argv[i] is arguments[i - 1].
   optind = 0;
   opterr = 0;
+  std::vector<bool> is_file(arguments.size());
   for (;;) {
     int option = getopt_long(argc, argv.data(), kShortOptions, kLongOptions, nullptr);
     if (option == -1) break;
@@ -208,14 +209,22 @@ bool ParseArguments(const std::vector<std::string>& arguments,
       if (IsHelpRequest(optarg)) {
         options->help = true;
       } else {
-        options->files.push_back(optarg);
+        is_file[static_cast<size_t>(optind - 2)] = true;
       }
       continue;
     }
     if (!TakeOption(option, optarg, options, error)) return false;
   }
   // Whatever follows "--" is an operand as it stands.
-  options->files.insert(options->files.end(), argv.begin() + optind, argv.end() - 1);
+  for (size_t i = static_cast<size_t>(optind) - 1; i < arguments.size(); ++i) is_file[i] = true;
+  size_t files = 0;
+  for (size_t i = 0; i < arguments.size(); ++i) {
+    if (!is_file[i]) continue;
+    if (files != i) arguments[files] = std::move(arguments[i]);  // never into itself
+    ++files;
+  }
+  arguments.resize(files);
+  options->files = std::move(arguments);
 
   if (options->help || options->version) return true;
   if (options->files.empty()) {

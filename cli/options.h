@@ -35,9 +35,10 @@ struct CliOptions {
 // as they were given (patterns are the caller's to expand, platform.h).
 // The platform's own help request ("/?" on Windows) before "--" is --help.
 // Returns false for a usage error, with *error saying what is wrong. Not
-// reentrant: getopt_long keeps its place in globals.
-bool ParseArguments(const std::vector<std::string>& arguments,
-                    CliOptions* options, std::string* error);
+// reentrant: getopt_long keeps its place in globals. The arguments' own
+// strings become files, so that a run of many files holds them once.
+bool ParseArguments(std::vector<std::string> arguments, CliOptions* options,
+                    std::string* error);
 
 extern const char kUsage[];
 // What --version prints after the program's name and version.

@@ -11,14 +11,14 @@
 
 namespace kestrova {
 
-// The FILE operands with each wildcard pattern ('*' or '?' in the last part
-// of a path, as in "*.txt" or "notes\memo?.txt") replaced by the names it
-// matches, in byte order. Windows hands patterns to the program as they
+// Replaces each wildcard pattern among the FILE operands ('*' or '?' in
+// the last part of a path, as in "*.txt" or "notes\memo?.txt") by the
+// names it matches, in byte order. Windows hands patterns to the program as they
 // are, and its programs expand them; a pattern that matches nothing stays,
 // and then fails as a file that cannot be opened. Elsewhere the shell has
-// expanded them already and the operands come back unchanged. Only
+// expanded them already and the operands stay as they are. Only
 // operands are given: an option's value is never a pattern.
-std::vector<std::string> ExpandWildcards(const std::vector<std::string>& operands);
+void ExpandWildcards(std::vector<std::string>* operands);
 
 // Whether an operand is the platform's own way of asking for help: "/?" on
 // Windows; none elsewhere.

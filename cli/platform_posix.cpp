@@ -5,9 +5,7 @@
 namespace kestrova {
 
 // The shell has expanded every pattern before the program starts.
-std::vector<std::string> ExpandWildcards(const std::vector<std::string>& operands) {
-  return operands;
-}
+void ExpandWildcards(std::vector<std::string>*) {}
 
 bool IsHelpRequest(const std::string&) { return false; }
 

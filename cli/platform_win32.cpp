@@ -35,9 +35,9 @@ std::vector<std::string> Matches(const std::string& pattern, size_t folder_lengt
 
 }  // namespace
 
-std::vector<std::string> ExpandWildcards(const std::vector<std::string>& operands) {
+void ExpandWildcards(std::vector<std::string>* operands) {
   std::vector<std::string> expanded;
-  for (const std::string& operand : operands) {
+  for (std::string& operand : *operands) {
     // PathFindFileNameA knows that a Shift_JIS character may end in the
     // byte of '\'; '*' and '?' are never part of one.
     size_t folder_length = PathFindFileNameA(operand.c_str()) - operand.c_str();
@@ -45,12 +45,12 @@ std::vector<std::string> ExpandWildcards(const std::vector<std::string>& operand
     std::vector<std::string> names;
     if (is_pattern) names = Matches(operand, folder_length);
     if (names.empty()) {
-      expanded.push_back(operand);
+      expanded.push_back(std::move(operand));
     } else {
       expanded.insert(expanded.end(), names.begin(), names.end());
     }
   }
-  return expanded;
+  *operands = std::move(expanded);
 }
 
 bool IsHelpRequest(const std::string& operand) { return operand == "/?"; }

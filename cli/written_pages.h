@@ -4,8 +4,8 @@
 #ifndef KESTROVA_CLI_WRITTEN_PAGES_H_
 #define KESTROVA_CLI_WRITTEN_PAGES_H_
 
-#include <map>
 #include <string>
+#include <vector>
 
 #include "cli/platform.h"
 
@@ -13,17 +13,30 @@ namespace kestrova {
 
 class WrittenPages {
  public:
-  // The source whose page, written earlier in this run, page names: by the
-  // same path, or as the same file (a symbolic link to it, another case of
-  // its name where case is ignored). Null when there is none.
+  // sources: the run's FILEs, which outlive this; pages are recorded by
+  // the index of their source, so that a run of many files keeps little.
+  explicit WrittenPages(const std::vector<std::string>& sources);
+
+  // The source whose page, written earlier in this run, is the file page
+  // names: by the same path, through a symbolic link, or by another case
+  // of its name where case is ignored. Null when there is none (no page
+  // there yet is never one of them).
   const std::string* SourceOf(const std::string& page) const;
 
-  // Records that source's page has been written at page.
-  void Record(const std::string& source, const std::string& page);
+  // Records that the page of sources[source] has been written at page.
+  void Record(size_t source, const std::string& page);
 
  private:
-  std::map<std::string, std::string> source_by_path_;
-  std::map<FileIdentity, std::string> source_by_identity_;
+  struct Written {
+    FileIdentity identity;
+    size_t source;
+  };
+
+  const std::vector<std::string>& sources_;
+  // Sorted by identity up to sorted_; the newest after it, looked through
+  // one by one until there are enough of them to sort in.
+  std::vector<Written> pages_;
+  size_t sorted_ = 0;
 };
 
 }  // namespace kestrova

@@ -17,6 +17,7 @@ using kestrova_test::Contents;
 using kestrova_test::FileExists;
 using kestrova_test::MakeFolder;
 using kestrova_test::Page;
+using kestrova_test::ReadFileBytes;
 using kestrova_test::TemporaryCurrentDirectory;
 using kestrova_test::WriteFileBytes;
 
