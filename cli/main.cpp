@@ -47,6 +47,7 @@ bool ConvertOne(const std::string& source, const CliOptions& options,
                 std::FILE* verbose_out) {
   DocumentOptions document;
   document.links = options.links;
+  document.https = options.https;
   document.charset = options.charset;
 
   std::string page;

@@ -16,6 +16,7 @@ const char kUsage[] =
     "\n"
     "  -o, --output-dir DIR  write the pages into DIR (which must exist)\n"
     "      --no-link         do not link addresses that begin with http:/\n"
+    "      --https           also link addresses that begin with https:/\n"
     "      --charset NAME    character set the pages declare (default Shift_JIS)\n"
     "      --title TEXT      page title for - (default: none)\n"
     "  -v, --verbose         print SOURCE -> DESTINATION for each file\n"
@@ -43,7 +44,7 @@ const char kCharsetError[] =
 // What getopt_long returns for each long option. The long forms of -o and
 // -v have values of their own, so that a message can name the form the
 // user wrote.
-enum LongOption { kOutputDir = 256, kVerbose, kNoLink, kCharset, kTitle, kHelp, kVersion };
+enum LongOption { kOutputDir = 256, kVerbose, kNoLink, kHttps, kCharset, kTitle, kHelp, kVersion };
 
 const char kShortOptions[] = ":o:v";
 
@@ -51,6 +52,7 @@ const option kLongOptions[] = {
     {"output-dir", required_argument, nullptr, kOutputDir},
     {"verbose", no_argument, nullptr, kVerbose},
     {"no-link", no_argument, nullptr, kNoLink},
+    {"https", no_argument, nullptr, kHttps},
     {"charset", required_argument, nullptr, kCharset},
     {"title", required_argument, nullptr, kTitle},
     {"help", no_argument, nullptr, kHelp},
@@ -87,6 +89,9 @@ bool TakeOption(int option, const char* value, CliOptions* options, std::string*
       return true;
     case kNoLink:
       options->links = false;
+      return true;
+    case kHttps:
+      options->https = true;
       return true;
     case kCharset:
       if (!IsCharsetName(value)) {

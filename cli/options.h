@@ -13,6 +13,7 @@ constexpr char kStandardStreams[] = "-";
 
 struct CliOptions {
   bool links = true;
+  bool https = false;  // links after "https:/" too
   std::string output_dir;  // empty: pages go next to their sources
   std::string charset = "Shift_JIS";
   std::string title;  // the page title for "-"
