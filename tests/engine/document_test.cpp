@@ -276,7 +276,7 @@ std::string RandomSource(std::mt19937& random, size_t size) {
       "<", ">", "&", "\"", "'", std::string(1, '\0'), "\t", "\x93\xfa",
       "\x82\x68", "\x95\x5c", "x", "ab", "\x1a", "h\rttp:/", "ht\rtp:/",
       "http:\r/", "h\r\nttp:/", "abcdefghijklmnopqrstuvwxyz", "s", "https:/",
-      "https://", "http\rs:/", "https\r:/", "ht\rtps:/", "https\r\n:/"};
+      "https://", "http\rs:/", "https\r:/", "https:\r/", "ht\rtps:/", "https\r\n:/"};
   std::uniform_int_distribution<size_t> pick(0, std::size(pieces) - 1);
   std::string source;
   while (source.size() < size) {
@@ -331,7 +331,9 @@ TEST_P(ScanPathTest, PiecesAgreeWithByteModelAtEveryOffsetOfAnEdge) {
     size_t block;
     size_t at;
   };
-  const Edge edges[] = {{100, 100}, {129, 129}, {129, 258}, {1000, 1000},
+  // A block of 133 bytes ends in a group of 69, as wide as the vectors
+  // read for "http:/" and one byte short of what they read for "https:/".
+  const Edge edges[] = {{100, 100}, {129, 129}, {129, 258}, {133, 133}, {1000, 1000},
                         {size_t{1} << 20, 64}, {size_t{1} << 20, 4096}};
   for (const Edge& edge : edges) {
     for (const std::string& piece : pieces) {
