@@ -47,6 +47,9 @@ def seeds():
         yield name, control(ONE_BLOCK) + source
         yield name + "-blocks-16", control(fixed_blocks(16)) + source
         yield name + "-https", control(ONE_BLOCK, https=True) + source
+    # Lines long enough that the scanner reads the addresses as vectors.
+    long_lines = (b"v" * 100 + b" https:/x " + b"w" * 100 + b" http:/y https\r:/z\r\n") * 4
+    yield "vectors-https", control(ONE_BLOCK, https=True) + long_lines
     for tail in (63, 64, 65, 65535, 65536, 65537):
         source = b"see http:/" + b"t" * tail + b" after\n"
         yield f"tail-{tail}", control(ONE_BLOCK) + source
