@@ -131,7 +131,8 @@ constexpr std::string_view kHttpsPrefix = "https:/";
 // towards "http:/" and, where https is taken, "s" towards "https:/"; so
 // "httpsx" and "https:x" open nothing, nor does "https:/" where https is
 // not taken. CR bytes never reach the detector (the source rules drop
-// them), so a lone CR inside a prefix joins its neighbours.
+// them): a lone CR inside a prefix joins its neighbours, while the LF of a
+// CR LF breaks the match like any other byte.
 enum LinkState : int {
   kLinkIdle = 0,
   kLinkSeenH = 1,
