@@ -285,90 +285,101 @@ void ScanGroupsWith(const unsigned char* block, size_t block_size, size_t offset
   }
 }
 
-// Without links only the text marks are needed, and found sooner; the
-// "https:/" marks only where asked for.
-template <typename Path>
+// Without links only the text marks are needed, and found sooner. Each
+// path has a function of its own for the "https:/" marks, so that asking
+// for them leaves the code of the usual scan as it is.
+template <typename Path, bool kHttps>
 void ScanGroupsOn(const unsigned char* block, size_t block_size, size_t offset,
-                  size_t groups, bool links, bool https, EventMasks* masks) {
-  if (!links) {
-    ScanGroupsWith<Path, false, false>(block, block_size, offset, groups, masks);
-  } else if (https) {
-    ScanGroupsWith<Path, true, true>(block, block_size, offset, groups, masks);
+                  size_t groups, bool links, EventMasks* masks) {
+  if (links) {
+    ScanGroupsWith<Path, true, kHttps>(block, block_size, offset, groups, masks);
   } else {
-    ScanGroupsWith<Path, true, false>(block, block_size, offset, groups, masks);
+    ScanGroupsWith<Path, false, false>(block, block_size, offset, groups, masks);
   }
 }
 
-using ScanFunction = void (*)(const unsigned char*, size_t, size_t, size_t, bool, bool,
+using ScanFunction = void (*)(const unsigned char*, size_t, size_t, size_t, bool,
                               EventMasks*);
 
+// A path's scans: without and with the "https:/" marks.
+struct ScanFunctions {
+  ScanFunction http = nullptr;
+  ScanFunction https = nullptr;
+};
+
+template <bool kHttps>
 void ScanGroupsBytes(const unsigned char* block, size_t block_size, size_t offset,
-                     size_t groups, bool links, bool https, EventMasks* masks) {
-  ScanGroupsOn<Bytes>(block, block_size, offset, groups, links, https, masks);
+                     size_t groups, bool links, EventMasks* masks) {
+  ScanGroupsOn<Bytes, kHttps>(block, block_size, offset, groups, links, masks);
 }
 
 #if defined(__SSE2__)
+template <bool kHttps>
 __attribute__((flatten)) void ScanGroupsSse2(const unsigned char* block,
                                              size_t block_size, size_t offset,
-                                             size_t groups, bool links, bool https,
+                                             size_t groups, bool links,
                                              EventMasks* masks) {
-  ScanGroupsOn<Sse2>(block, block_size, offset, groups, links, https, masks);
+  ScanGroupsOn<Sse2, kHttps>(block, block_size, offset, groups, links, masks);
 }
 #endif
 
 #if defined(KESTROVA_SCAN_WIDE)
 // flatten inlines the shared templates here, where AVX2 may be used.
+template <bool kHttps>
 __attribute__((target("avx2"), flatten)) void ScanGroupsAvx2(
     const unsigned char* block, size_t block_size, size_t offset, size_t groups,
-    bool links, bool https, EventMasks* masks) {
-  ScanGroupsOn<Avx2>(block, block_size, offset, groups, links, https, masks);
+    bool links, EventMasks* masks) {
+  ScanGroupsOn<Avx2, kHttps>(block, block_size, offset, groups, links, masks);
 }
 
+template <bool kHttps>
 __attribute__((target("avx512bw"), flatten)) void ScanGroupsAvx512(
     const unsigned char* block, size_t block_size, size_t offset, size_t groups,
-    bool links, bool https, EventMasks* masks) {
-  ScanGroupsOn<Avx512>(block, block_size, offset, groups, links, https, masks);
+    bool links, EventMasks* masks) {
+  ScanGroupsOn<Avx512, kHttps>(block, block_size, offset, groups, links, masks);
 }
 #endif
 
-// The function of a path, or nullptr where this build or processor has
+// The functions of a path, or none where this build or processor has
 // none.
-ScanFunction FunctionOf(ScanPath path) {
+ScanFunctions FunctionsOf(ScanPath path) {
   switch (path) {
     case ScanPath::kAvx512:
 #if defined(KESTROVA_SCAN_WIDE)
       __builtin_cpu_init();
-      if (__builtin_cpu_supports("avx512bw")) return ScanGroupsAvx512;
+      if (__builtin_cpu_supports("avx512bw")) {
+        return {ScanGroupsAvx512<false>, ScanGroupsAvx512<true>};
+      }
 #endif
-      return nullptr;
+      return {};
     case ScanPath::kAvx2:
 #if defined(KESTROVA_SCAN_WIDE)
       __builtin_cpu_init();
-      if (__builtin_cpu_supports("avx2")) return ScanGroupsAvx2;
+      if (__builtin_cpu_supports("avx2")) return {ScanGroupsAvx2<false>, ScanGroupsAvx2<true>};
 #endif
-      return nullptr;
+      return {};
     case ScanPath::kSse2:
 #if defined(__SSE2__)
-      return ScanGroupsSse2;
+      return {ScanGroupsSse2<false>, ScanGroupsSse2<true>};
 #else
-      return nullptr;
+      return {};
 #endif
     case ScanPath::kBytes:
-      return ScanGroupsBytes;
+      return {ScanGroupsBytes<false>, ScanGroupsBytes<true>};
     case ScanPath::kAuto:
-      return FunctionOf(WidestScanPath());
+      return FunctionsOf(WidestScanPath());
   }
-  return nullptr;
+  return {};
 }
 
 ScanPath active_path = WidestScanPath();
-ScanFunction active_scan = FunctionOf(active_path);
+ScanFunctions active_scans = FunctionsOf(active_path);
 
 }  // namespace
 
 ScanPath WidestScanPath() {
   for (ScanPath path : {ScanPath::kAvx512, ScanPath::kAvx2, ScanPath::kSse2}) {
-    if (FunctionOf(path) != nullptr) return path;
+    if (FunctionsOf(path).http != nullptr) return path;
   }
   return ScanPath::kBytes;
 }
@@ -377,14 +388,15 @@ ScanPath ActiveScanPath() { return active_path; }
 
 void ScanGroups(const unsigned char* block, size_t block_size, size_t offset,
                 size_t groups, bool links, bool https, EventMasks* masks) {
-  active_scan(block, block_size, offset, groups, links, https, masks);
+  (https ? active_scans.https : active_scans.http)(block, block_size, offset, groups, links,
+                                                    masks);
 }
 
 bool ForceScanPath(ScanPath path) {
-  ScanFunction function = FunctionOf(path);
-  if (function == nullptr) return false;
+  ScanFunctions functions = FunctionsOf(path);
+  if (functions.http == nullptr) return false;
   active_path = path == ScanPath::kAuto ? WidestScanPath() : path;
-  active_scan = function;
+  active_scans = functions;
   return true;
 }
 
