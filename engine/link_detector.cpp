@@ -1,5 +1,4 @@
 #include <cstring>
-#include <string_view>
 
 #include "engine/engine.h"
 #include "engine/escape.h"
@@ -7,30 +6,12 @@
 namespace kestrova {
 namespace {
 
-// The anchor's own text before the tail and between its two copies, for
-// one prefix, each stored in one store of kPieceStore bytes.
-constexpr size_t kPieceStore = 16;
-struct AnchorPieces {
-  unsigned char open[kPieceStore] = {};
-  unsigned char middle[kPieceStore] = {};
-  size_t open_size = 0;
-  size_t middle_size = 0;
-};
-
-constexpr AnchorPieces PiecesFor(std::string_view prefix) {
-  AnchorPieces pieces;
-  for (char c : std::string_view("<A HREF=\"")) pieces.open[pieces.open_size++] = c;
-  for (char c : prefix) pieces.open[pieces.open_size++] = c;
-  for (char c : std::string_view("\">")) pieces.middle[pieces.middle_size++] = c;
-  for (char c : prefix) pieces.middle[pieces.middle_size++] = c;
-  return pieces;
-}
-
-constexpr AnchorPieces kHttpAnchor = PiecesFor(kHttpPrefix);
-constexpr AnchorPieces kHttpsAnchor = PiecesFor(kHttpsPrefix);
+constexpr char kHttpOpen[] = "<A HREF=\"http:/";
+constexpr char kHttpMiddle[] = "\">http:/";
+constexpr char kHttpsOpen[] = "<A HREF=\"https:/";
+constexpr char kHttpsMiddle[] = "\">https:/";
 constexpr char kAnchorClose[] = "</A>";
-static_assert(kAnchorMarkup ==
-                  kHttpsAnchor.open_size + kHttpsAnchor.middle_size + sizeof kAnchorClose - 1,
+static_assert(kAnchorMarkup == sizeof kHttpsOpen + sizeof kHttpsMiddle + sizeof kAnchorClose - 3,
               "kAnchorMarkup counts the longest anchor's own bytes");
 
 // Stores a piece of the anchor's own text; returns the new cursor.
@@ -38,11 +19,6 @@ template <size_t kSize>
 unsigned char* Store(unsigned char* cursor, const char (&text)[kSize]) {
   std::memcpy(cursor, text, kSize - 1);
   return cursor + kSize - 1;
-}
-unsigned char* Store(unsigned char* cursor, const unsigned char (&piece)[kPieceStore],
-                     size_t size) {
-  std::memcpy(cursor, piece, kPieceStore);
-  return cursor + size;
 }
 
 // Where the page buffer is short of room for the whole anchor: a short
@@ -59,6 +35,34 @@ void CloseAddress(LinkDetector& detector, PageWriter& out) {
   WriteAnchor(tail.escaped(), tail.escaped_size(), detector.https_address, out);
   detector.address_tail.clear();
   detector.state = kLinkIdle;
+}
+
+// The anchor with the prefix its open and middle pieces end in.
+template <size_t kOpenSize, size_t kMiddleSize>
+void WriteAnchorWith(const char (&open)[kOpenSize], const char (&middle)[kMiddleSize],
+                     const unsigned char* escaped_tail, size_t size, PageWriter& out) {
+  // The address is escaped like body text, so that no byte of it can end
+  // the attribute or open an element; a browser decodes it back.
+  constexpr size_t kPiece = PageWriter::kMinRoom;
+  if (size <= kPiece && out.Room() >= kAnchorMarkup + 2 * size + kPiece) {
+    // The usual anchor: a short tail, read once, and room for all of it,
+    // so that it is written with fixed-size stores and advanced once.
+    unsigned char piece[kPiece];
+    std::memcpy(piece, escaped_tail, kPiece);
+    unsigned char* const begin = out.Cursor();
+    unsigned char* cursor = Store(begin, open);
+    std::memcpy(cursor, piece, kPiece);
+    cursor = Store(cursor + size, middle);
+    std::memcpy(cursor, piece, kPiece);
+    cursor = Store(cursor + size, kAnchorClose);
+    out.Advance(static_cast<size_t>(cursor - begin));
+    return;
+  }
+  out.Put(open);
+  PutTail(escaped_tail, size, out);
+  out.Put(middle);
+  PutTail(escaped_tail, size, out);
+  out.Put(kAnchorClose);
 }
 
 }  // namespace
@@ -79,30 +83,8 @@ int MatchLinkPrefix(int state, unsigned char byte, bool https) {
 
 void WriteAnchor(const unsigned char* escaped_tail, size_t size, bool https,
                  PageWriter& out) {
-  const AnchorPieces& pieces = https ? kHttpsAnchor : kHttpAnchor;
-  // The address is escaped like body text, so that no byte of it can end
-  // the attribute or open an element; a browser decodes it back.
-  constexpr size_t kPiece = PageWriter::kMinRoom;
-  static_assert(kPieceStore <= kPiece, "the room past the anchor takes a piece's store");
-  if (size <= kPiece && out.Room() >= kAnchorMarkup + 2 * size + kPiece) {
-    // The usual anchor: a short tail, read once, and room for all of it,
-    // so that it is written with fixed-size stores and advanced once.
-    unsigned char piece[kPiece];
-    std::memcpy(piece, escaped_tail, kPiece);
-    unsigned char* const begin = out.Cursor();
-    unsigned char* cursor = Store(begin, pieces.open, pieces.open_size);
-    std::memcpy(cursor, piece, kPiece);
-    cursor = Store(cursor + size, pieces.middle, pieces.middle_size);
-    std::memcpy(cursor, piece, kPiece);
-    cursor = Store(cursor + size, kAnchorClose);
-    out.Advance(static_cast<size_t>(cursor - begin));
-    return;
-  }
-  out.Put(pieces.open, pieces.open_size);
-  PutTail(escaped_tail, size, out);
-  out.Put(pieces.middle, pieces.middle_size);
-  PutTail(escaped_tail, size, out);
-  out.Put(kAnchorClose);
+  if (https) return WriteAnchorWith(kHttpsOpen, kHttpsMiddle, escaped_tail, size, out);
+  WriteAnchorWith(kHttpOpen, kHttpMiddle, escaped_tail, size, out);
 }
 
 void AddressTail::AppendRun(const unsigned char* data, size_t size) {
