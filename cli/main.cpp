@@ -73,6 +73,7 @@ bool ConvertOne(size_t index, const CliOptions& options, WrittenPages* written,
   DocumentOptions document;
   document.links = options.links;
   document.detect_charset = options.charset == kAutoCharset;
+  document.https = options.https;
   document.charset = options.charset;
   document.read_observer = &progress;
 

@@ -18,6 +18,7 @@ const char kUsage[] =
     "\n"
     "  -o, --output-dir DIR  write the pages into DIR (which must exist)\n"
     "      --no-link         do not link addresses that begin with http:/\n"
+    "      --https           also link addresses that begin with https:/\n"
     "      --charset NAME    character set the pages declare; auto (the default)\n"
     "                        declares UTF-8 for a source whose start is UTF-8\n"
     "                        beyond ASCII or has its byte order mark, else\n"
@@ -65,7 +66,7 @@ const char kCharsetError[] =
 // arguments in their order, and what follows "--" in argv.
 enum LongOption {
   kOperand = 1,
-  kOutputDir = 256, kVerbose, kNoLink, kCharset, kTitle, kHelp, kVersion, kNoProgress
+  kOutputDir = 256, kVerbose, kNoLink, kCharset, kTitle, kHelp, kVersion, kNoProgress, kHttps
 };
 
 // "-": operands in order, as kOperand; ":": a missing value is ':', not '?'.
@@ -75,6 +76,7 @@ const option kLongOptions[] = {
     {"output-dir", required_argument, nullptr, kOutputDir},
     {"verbose", no_argument, nullptr, kVerbose},
     {"no-link", no_argument, nullptr, kNoLink},
+    {"https", no_argument, nullptr, kHttps},
     {"charset", required_argument, nullptr, kCharset},
     {"title", required_argument, nullptr, kTitle},
     {"help", no_argument, nullptr, kHelp},
@@ -112,6 +114,9 @@ bool TakeOption(int option, const char* value, CliOptions* options, std::string*
       return true;
     case kNoLink:
       options->links = false;
+      return true;
+    case kHttps:
+      options->https = true;
       return true;
     case kCharset:
       if (!IsCharsetName(value)) {

@@ -17,6 +17,7 @@ constexpr char kAutoCharset[] = "auto";
 
 struct CliOptions {
   bool links = true;
+  bool https = false;  // links after "https:/" too
   std::string output_dir;  // empty: pages go next to their sources
   std::string charset = kAutoCharset;
   std::string title;  // the page title for "-"

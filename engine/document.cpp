@@ -36,8 +36,10 @@ constexpr std::array<bool, 256> kOnlyEscaped = [] {
   return only_escaped;
 }();
 
-constexpr char kPrefix[] = "http:/";
-constexpr size_t kPrefixSize = sizeof kPrefix - 1;
+// Enough for either prefix: one store writes it.
+constexpr size_t kPrefixStore = 8;
+static_assert(kHttpsPrefix.size() <= kPrefixStore && kPrefixStore <= kShortRun,
+              "the read block and the page buffer have room for the store");
 
 // The body of one page: the source bytes, after the input rules, escaped
 // and followed by anchors where links are on.
@@ -46,10 +48,12 @@ constexpr size_t kPrefixSize = sizeof kPrefix - 1;
 // between them are copied as they are, and each marked byte goes through
 // TakeByte, the byte rules. Outside an address the copy does not follow the
 // prefix match: a marked "h" starts it, and a dropped CR, which may stand
-// inside "http:/", looks back at what was copied.
+// inside a prefix, looks back at what was copied.
 class Body {
  public:
-  Body(PageWriter& out, bool links) : out_(out), links_(links) {}
+  Body(PageWriter& out, bool links, bool https) : out_(out), links_(links), https_(https) {
+    detector_.https = https;
+  }
 
   // Takes one block of raw source bytes; false once Ctrl-Z ended the source.
   bool Take(const unsigned char* data, size_t size) {
@@ -60,7 +64,7 @@ class Body {
     for (chunk_ = 0; chunk_ < size; chunk_ += kChunkSize) {
       chunk_end_ = size - chunk_ < kChunkSize ? size : chunk_ + kChunkSize;
       ScanGroups(data, size, chunk_, (chunk_end_ - chunk_ + kGroupSize - 1) / kGroupSize,
-                 links_, masks_);
+                 links_, https_, masks_);
       while (position < chunk_end_) {
         bool goes_on = InPrefix() ? TakeMarked(position++) : TakeStretch(position, chunk_end_);
         if (!goes_on) return false;
@@ -76,7 +80,7 @@ class Body {
   }
 
  private:
-  // Part of "http:/" matched: the bytes are taken one at a time until the
+  // Part of a prefix matched: the bytes are taken one at a time until the
   // match fails or the address opens.
   bool InPrefix() const {
     return detector_.state != kLinkIdle && detector_.state != kLinkInAddress;
@@ -100,12 +104,14 @@ class Body {
         size_t event = start + static_cast<size_t>(__builtin_ctzll(marks));
         position += CopyPlain(position, event);
         if (position != event) return TakeMarked(position++);  // the address is full
-        if (links_ && stretch == kLinkIdle && SpellsPrefix(position)) {
-          if (!TakeWholeAddress(position)) {
-            OpenAddress();
-            position += kPrefixSize;
+        if (links_ && stretch == kLinkIdle) {
+          if (const size_t prefix_size = PrefixAt(position)) {
+            if (!TakeWholeAddress(position, prefix_size)) {
+              OpenAddress(position, prefix_size);
+              position += prefix_size;
+            }
+            return true;
           }
-          return true;
         }
         if (!TakeMarked(position++)) return false;
         if (Stretch() != stretch) return true;
@@ -189,23 +195,23 @@ class Body {
   // anchor and all: its tail is escaped once, into the page, and the
   // anchor copies it from there. Returns false, having written nothing,
   // for every other address; the byte rules take those one byte at a time.
-  bool TakeWholeAddress(size_t& position) {
-    const size_t tail_begin = position + kPrefixSize;
+  bool TakeWholeAddress(size_t& position, size_t prefix_size) {
+    const size_t tail_begin = position + prefix_size;
     size_t end = 0;
     if (!FindAddressEnd(tail_begin, end)) return false;
     const size_t tail_size = end - tail_begin;
     // Room for all of it, so that nothing is handed to the sink meanwhile
     // and the escaped tail stays where it was written.
-    const size_t longest = kPrefixSize + 3 * kLongestEscape * tail_size + kAnchorMarkup;
+    const size_t longest = prefix_size + 3 * kLongestEscape * tail_size + kAnchorMarkup;
     if (tail_size > kMaxAddressTail || out_.Room() < longest + kGroupRoom) return false;
 
-    out_.Put(kPrefix);
+    PutPrefix(position, prefix_size);
     const unsigned char* tail = out_.Cursor();
     // Every mark in the tail is an escape, and the room is there: all of
     // it is taken.
     TakeEscapedGroups<true>(tail_begin, end);
     const size_t escaped_size = static_cast<size_t>(out_.Cursor() - tail);
-    WriteAnchor(tail, escaped_size, out_);
+    WriteAnchor(tail, escaped_size, IsHttps(prefix_size), out_);
     position = end;
     idle_from_ = end;
     return true;
@@ -238,15 +244,33 @@ class Body {
     return position - (position - chunk_) % kGroupSize;
   }
 
-  bool SpellsPrefix(size_t position) const {
-    return size_ - position >= kPrefixSize &&
-           std::memcmp(block_ + position, kPrefix, kPrefixSize) == 0;
+  // The size of the prefix the block spells whole at position, or 0.
+  size_t PrefixAt(size_t position) const {
+    if (Spells(position, kHttpPrefix)) return kHttpPrefix.size();
+    if (https_ && Spells(position, kHttpsPrefix)) return kHttpsPrefix.size();
+    return 0;
   }
 
-  // What the detector would do with the whole of "http:/", taken at once.
-  void OpenAddress() {
-    out_.Put(kPrefix);
+  bool Spells(size_t position, std::string_view prefix) const {
+    return size_ - position >= prefix.size() &&
+           std::memcmp(block_ + position, prefix.data(), prefix.size()) == 0;
+  }
+
+  // The prefixes differ in size.
+  static bool IsHttps(size_t prefix_size) { return prefix_size == kHttpsPrefix.size(); }
+
+  // The prefix at position as the source spells it, in one store.
+  void PutPrefix(size_t position, size_t prefix_size) {
+    std::memcpy(out_.Cursor(), block_ + position, kPrefixStore);
+    out_.Advance(prefix_size);
+  }
+
+  // What the detector would do with the whole prefix at position, taken at
+  // once.
+  void OpenAddress(size_t position, size_t prefix_size) {
+    PutPrefix(position, prefix_size);
     detector_.state = kLinkInAddress;
+    detector_.https_address = IsHttps(prefix_size);
     detector_.address_tail.clear();
   }
 
@@ -293,20 +317,20 @@ class Body {
   }
 
   // The detector state that the bytes copied before position would have
-  // left: how much of "http:/" the last of them spell, CRs skipped. Only
-  // bytes since the detector was last idle count.
+  // left: the match of their last bytes, CRs skipped, as many as a prefix
+  // has but one (each "h" restarts the match, so earlier bytes cannot
+  // change it). Only bytes since the detector was last idle count.
   int MatchedBefore(size_t position) const {
-    unsigned char last[kPrefixSize - 1];
+    unsigned char last[kHttpsPrefix.size() - 1];
     size_t seen = 0;
     for (size_t i = position; i > idle_from_ && seen < sizeof last;) {
       if (block_[--i] != '\r') last[sizeof last - ++seen] = block_[i];
     }
-    for (size_t matched = seen; matched > 0; --matched) {
-      if (std::memcmp(last + sizeof last - matched, kPrefix, matched) == 0) {
-        return static_cast<int>(matched);  // the states count the bytes matched
-      }
+    int state = kLinkIdle;
+    for (size_t k = sizeof last - seen; k < sizeof last; ++k) {
+      state = MatchLinkPrefix(state, last[k], https_);
     }
-    return kLinkIdle;
+    return state;
   }
 
   // One source byte through the input rules, the detector and the escape
@@ -324,6 +348,7 @@ class Body {
 
   PageWriter& out_;
   const bool links_;
+  const bool https_;
   LinkDetector detector_;
   const unsigned char* block_ = nullptr;
   size_t size_ = 0;
@@ -403,7 +428,7 @@ DocumentStatus WriteHtmlDocument(ByteSource& source, ByteSink& sink,
   PageWriter out(sink);
   WriteHeader(out, TitleMarkup(options.title, charset), charset);
 
-  Body body(out, options.links);
+  Body body(out, options.links, options.https);
   const TakeFunction take = TakeFor(ActiveScanPath());
   bool read_failed = false;
   for (;;) {

@@ -3,7 +3,8 @@
 // Offers
 //   - ByteSource / ByteSink: where source bytes come from and page bytes go;
 //   - PageWriter: the buffered page output;
-//   - FeedLinkDetector / FlushPendingLink: the automatic links after "http:/";
+//   - FeedLinkDetector / FlushPendingLink: the automatic links after "http:/"
+//     (and "https:/" where asked for);
 //   - WriteHtmlDocument: header, escaped body with links, footer;
 //   - ReadObserver: told of each block a document reads, for progress;
 //   - EscapeHtml: the escape table, for page titles;
@@ -121,7 +122,19 @@ std::string EscapeHtml(std::string_view bytes);
 
 // ---------------------------------------------------------------- links
 
-// Detector states. Each "h" restarts the match; matching is by byte and case.
+// The prefixes that open an address: "http:/" always, "https:/" only for a
+// detector that takes it (LinkDetector::https).
+constexpr std::string_view kHttpPrefix = "http:/";
+constexpr std::string_view kHttpsPrefix = "https:/";
+
+// Detector states. Matching is by byte and case. Each "h" restarts the
+// match, and every other byte either takes the next step of a prefix or
+// breaks the match (the detector goes idle). After "http", ":" goes on
+// towards "http:/" and, where https is taken, "s" towards "https:/"; so
+// "httpsx" and "https:x" open nothing, nor does "https:/" where https is
+// not taken. CR bytes never reach the detector (the source rules drop
+// them): a lone CR inside a prefix joins its neighbours, while the LF of a
+// CR LF breaks the match like any other byte.
 enum LinkState : int {
   kLinkIdle = 0,
   kLinkSeenH = 1,
@@ -129,10 +142,16 @@ enum LinkState : int {
   kLinkSeenHtt = 3,
   kLinkSeenHttp = 4,
   kLinkSeenHttpColon = 5,
-  kLinkInAddress = 10,  // "http:/" seen; address bytes are being collected
+  kLinkSeenHttps = 6,
+  kLinkSeenHttpsColon = 7,
+  kLinkInAddress = 10,  // a prefix seen; address bytes are being collected
 };
 
-// The longest address part after "http:/" that is linked whole. A further
+// The state after byte for a detector outside an address (idle or in a
+// prefix); https says whether "https:/" opens an address too.
+int MatchLinkPrefix(int state, unsigned char byte, bool https);
+
+// The longest address part after its prefix that is linked whole. A further
 // address byte first closes the anchor and is then taken as in the idle state.
 // Tests may shrink it (scan_path.h).
 #ifdef KESTROVA_MAX_ADDRESS_TAIL
@@ -141,7 +160,7 @@ constexpr size_t kMaxAddressTail = KESTROVA_MAX_ADDRESS_TAIL;
 constexpr size_t kMaxAddressTail = 65536;
 #endif
 
-// The part after "http:/" of the open address, kept as the page shows it,
+// The part after the prefix of the open address, kept as the page shows it,
 // escaped: the anchor repeats it twice, so it is escaped once, here, into a
 // buffer of fixed size.
 class AddressTail {
@@ -174,15 +193,18 @@ class AddressTail {
 
 // One detector per document: a page never continues a match of another.
 struct LinkDetector {
+  bool https = false;  // "https:/" opens an address too
   int state = kLinkIdle;
+  bool https_address = false;  // the open address began with "https:/"
   AddressTail address_tail;
 };
 
 // Takes one source byte (after the text rules). Inside an address, a space
 // or LF writes the anchor
 //   <A HREF="http:/TAIL">http:/TAIL</A>
-// (TAIL escaped) before the caller writes the byte itself. A 0x00 byte keeps
-// the address open but adds nothing to it. Returns the new state.
+// (TAIL escaped; https:/ in place of http:/ for an address that began so)
+// before the caller writes the byte itself. A 0x00 byte keeps the address
+// open but adds nothing to it. Returns the new state.
 int FeedLinkDetector(LinkDetector& detector, unsigned char byte,
                      PageWriter& out);
 
@@ -190,13 +212,14 @@ int FeedLinkDetector(LinkDetector& detector, unsigned char byte,
 // returns the detector to idle.
 void FlushPendingLink(LinkDetector& detector, PageWriter& out);
 
-// Writes <A HREF="http:/TAIL">http:/TAIL</A> for a TAIL already escaped;
-// kMinRoom bytes must be readable at it. The tail may lie in out's own
-// buffer where out has room for the whole anchor, kAnchorMarkup + 2 * size
-// bytes, and kMinRoom more, so that nothing is handed to the sink
-// meanwhile.
-constexpr size_t kAnchorMarkup = 27;
-void WriteAnchor(const unsigned char* escaped_tail, size_t size, PageWriter& out);
+// Writes the anchor of an address, with the prefix "https:/" where https is
+// true and "http:/" otherwise, for a TAIL already escaped; kMinRoom bytes
+// must be readable at it. The tail may lie in out's own buffer where out
+// has room for the whole anchor, at most kAnchorMarkup + 2 * size bytes,
+// and kMinRoom more, so that nothing is handed to the sink meanwhile.
+constexpr size_t kAnchorMarkup = 29;  // the anchor's own bytes, https:/ twice
+void WriteAnchor(const unsigned char* escaped_tail, size_t size, bool https,
+                 PageWriter& out);
 
 // ---------------------------------------------------------------- documents
 
@@ -216,6 +239,7 @@ class ReadObserver {
 struct DocumentOptions {
   std::string_view title;  // page title as given: bytes, as the platform names files
   bool links = true;       // anchors after "http:/" addresses
+  bool https = false;      // with links, after "https:/" ones too
   // The character set declared in the META line: charset, or, when
   // detect_charset is set, "UTF-8" where the source's first block shows
   // UTF-8 (ShowsUtf8 in utf8.h), else "Shift_JIS". That first block is

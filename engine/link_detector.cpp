@@ -6,11 +6,13 @@
 namespace kestrova {
 namespace {
 
-constexpr char kAnchorOpen[] = "<A HREF=\"http:/";
-constexpr char kAnchorMiddle[] = "\">http:/";
+constexpr char kHttpOpen[] = "<A HREF=\"http:/";
+constexpr char kHttpMiddle[] = "\">http:/";
+constexpr char kHttpsOpen[] = "<A HREF=\"https:/";
+constexpr char kHttpsMiddle[] = "\">https:/";
 constexpr char kAnchorClose[] = "</A>";
-static_assert(kAnchorMarkup == sizeof kAnchorOpen + sizeof kAnchorMiddle + sizeof kAnchorClose - 3,
-              "kAnchorMarkup counts the anchor's own bytes");
+static_assert(kAnchorMarkup == sizeof kHttpsOpen + sizeof kHttpsMiddle + sizeof kAnchorClose - 3,
+              "kAnchorMarkup counts the longest anchor's own bytes");
 
 // Stores a piece of the anchor's own text; returns the new cursor.
 template <size_t kSize>
@@ -30,24 +32,15 @@ void PutTail(const unsigned char* tail, size_t size, PageWriter& out) {
 
 void CloseAddress(LinkDetector& detector, PageWriter& out) {
   const AddressTail& tail = detector.address_tail;
-  WriteAnchor(tail.escaped(), tail.escaped_size(), out);
+  WriteAnchor(tail.escaped(), tail.escaped_size(), detector.https_address, out);
   detector.address_tail.clear();
   detector.state = kLinkIdle;
 }
 
-int MatchPrefix(int state, unsigned char byte) {
-  if (byte == 'h') return kLinkSeenH;
-  if (byte == 't' && state == kLinkSeenH) return kLinkSeenHt;
-  if (byte == 't' && state == kLinkSeenHt) return kLinkSeenHtt;
-  if (byte == 'p' && state == kLinkSeenHtt) return kLinkSeenHttp;
-  if (byte == ':' && state == kLinkSeenHttp) return kLinkSeenHttpColon;
-  if (byte == '/' && state == kLinkSeenHttpColon) return kLinkInAddress;
-  return kLinkIdle;
-}
-
-}  // namespace
-
-void WriteAnchor(const unsigned char* escaped_tail, size_t size, PageWriter& out) {
+// The anchor with the prefix its open and middle pieces end in.
+template <size_t kOpenSize, size_t kMiddleSize>
+void WriteAnchorWith(const char (&open)[kOpenSize], const char (&middle)[kMiddleSize],
+                     const unsigned char* escaped_tail, size_t size, PageWriter& out) {
   // The address is escaped like body text, so that no byte of it can end
   // the attribute or open an element; a browser decodes it back.
   constexpr size_t kPiece = PageWriter::kMinRoom;
@@ -57,19 +50,41 @@ void WriteAnchor(const unsigned char* escaped_tail, size_t size, PageWriter& out
     unsigned char piece[kPiece];
     std::memcpy(piece, escaped_tail, kPiece);
     unsigned char* const begin = out.Cursor();
-    unsigned char* cursor = Store(begin, kAnchorOpen);
+    unsigned char* cursor = Store(begin, open);
     std::memcpy(cursor, piece, kPiece);
-    cursor = Store(cursor + size, kAnchorMiddle);
+    cursor = Store(cursor + size, middle);
     std::memcpy(cursor, piece, kPiece);
     cursor = Store(cursor + size, kAnchorClose);
     out.Advance(static_cast<size_t>(cursor - begin));
     return;
   }
-  out.Put(kAnchorOpen);
+  out.Put(open);
   PutTail(escaped_tail, size, out);
-  out.Put(kAnchorMiddle);
+  out.Put(middle);
   PutTail(escaped_tail, size, out);
   out.Put(kAnchorClose);
+}
+
+}  // namespace
+
+int MatchLinkPrefix(int state, unsigned char byte, bool https) {
+  if (byte == 'h') return kLinkSeenH;
+  if (byte == 't' && state == kLinkSeenH) return kLinkSeenHt;
+  if (byte == 't' && state == kLinkSeenHt) return kLinkSeenHtt;
+  if (byte == 'p' && state == kLinkSeenHtt) return kLinkSeenHttp;
+  if (byte == ':' && state == kLinkSeenHttp) return kLinkSeenHttpColon;
+  if (byte == 's' && state == kLinkSeenHttp && https) return kLinkSeenHttps;
+  if (byte == ':' && state == kLinkSeenHttps) return kLinkSeenHttpsColon;
+  if (byte == '/' && (state == kLinkSeenHttpColon || state == kLinkSeenHttpsColon)) {
+    return kLinkInAddress;
+  }
+  return kLinkIdle;
+}
+
+void WriteAnchor(const unsigned char* escaped_tail, size_t size, bool https,
+                 PageWriter& out) {
+  if (https) return WriteAnchorWith(kHttpsOpen, kHttpsMiddle, escaped_tail, size, out);
+  WriteAnchorWith(kHttpOpen, kHttpMiddle, escaped_tail, size, out);
 }
 
 void AddressTail::AppendRun(const unsigned char* data, size_t size) {
@@ -100,8 +115,12 @@ int FeedLinkDetector(LinkDetector& detector, unsigned char byte,
     // Full: the anchor closes here and the byte starts afresh.
     CloseAddress(detector, out);
   }
-  detector.state = MatchPrefix(detector.state, byte);
-  if (detector.state == kLinkInAddress) detector.address_tail.clear();
+  const int before = detector.state;
+  detector.state = MatchLinkPrefix(before, byte, detector.https);
+  if (detector.state == kLinkInAddress) {
+    detector.address_tail.clear();
+    detector.https_address = before == kLinkSeenHttpsColon;
+  }
   return detector.state;
 }
 

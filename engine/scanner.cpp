@@ -2,7 +2,9 @@
 
 #include <array>
 #include <cstring>
+#include <string_view>
 
+#include "engine/engine.h"
 #include "engine/scan_path.h"
 
 #if defined(__SSE2__)
@@ -19,12 +21,19 @@ struct Planes {
   uint64_t line_ends;   // CR and LF
   uint64_t lone;        // a CR that no LF follows, an LF that no CR precedes
   uint64_t ends;        // space and 0x00
-  uint64_t starts;   // "h" of "http:/", or an "h" too near the end to tell
+  uint64_t starts;   // "h" of a prefix, or an "h" too near the end to tell
 };
 
 constexpr unsigned char kCtrlZ = 0x1A;
-constexpr char kPrefix[] = "http:/";
-constexpr size_t kPrefixSize = sizeof kPrefix - 1;
+
+// How many bytes from an "h" on tell whether it begins an address.
+constexpr size_t PrefixReach(bool https) {
+  return https ? kHttpsPrefix.size() : kHttpPrefix.size();
+}
+
+bool Spells(const unsigned char* p, std::string_view prefix) {
+  return std::memcmp(p, prefix.data(), prefix.size()) == 0;
+}
 
 enum ByteClass : unsigned char {
   kSpecial = 1,
@@ -49,6 +58,7 @@ constexpr std::array<unsigned char, 256> kClasses = [] {
 // One byte at a time: the fallback, and the block's first and last group
 // on every path. available counts the bytes from p to the block's end;
 // cr_before tells whether the byte before p, in the block, is a CR.
+template <bool kHttps>
 Planes BytePlanes(const unsigned char* p, size_t available, bool cr_before) {
   Planes planes{};
   size_t size = available < kGroupSize ? available : kGroupSize;
@@ -61,8 +71,9 @@ Planes BytePlanes(const unsigned char* p, size_t available, bool cr_before) {
     if ((byte_class & kCr) && !(i + 1 < available && p[i + 1] == '\n')) planes.lone |= bit;
     if ((byte_class & kLf) && !(i > 0 ? p[i - 1] == '\r' : cr_before)) planes.lone |= bit;
     if (byte_class & kEnd) planes.ends |= bit;
-    if ((byte_class & kH) && (available - i < kPrefixSize ||
-                              std::memcmp(p + i, kPrefix, kPrefixSize) == 0)) {
+    if ((byte_class & kH) &&
+        (available - i < PrefixReach(kHttps) || Spells(p + i, kHttpPrefix) ||
+         (kHttps && Spells(p + i, kHttpsPrefix)))) {
       planes.starts |= bit;
     }
   }
@@ -76,8 +87,8 @@ struct Bytes {
 // The vector paths. Each answers, for the kWidth bytes at p, one bit per
 // byte: Special (< > & " 0x1A), LineEnds (CR, LF), Lone (a CR that no LF
 // follows, an LF that no CR precedes, with the bytes before and after
-// read too), Ends (space or 0x00) and Starts (the "h" of "http:/", with
-// the next five bytes read too).
+// read too), Ends (space or 0x00) and Starts (the "h" of "http:/" and,
+// with kHttps, of "https:/", with the rest of the prefix read too).
 // Compares are combined before they become bits, the costly step below
 // AVX-512; pairs that differ in one bit take one compare once that bit is
 // set: < > (0x3C 0x3E), " & (0x22 0x26), 0x00 and space (0x00 0x20).
@@ -100,15 +111,21 @@ struct Sse2 {
                              _mm_andnot_si128(Eq(Load(p - 1), '\r'), Eq(bytes, '\n'))));
   }
   static uint64_t Ends(const unsigned char* p) { return Bits(Near(Load(p), ' ', 0x20)); }
+  template <bool kHttps>
   static uint64_t Starts(const unsigned char* p) {
-    __m128i marks = Eq(Load(p), 'h');
-    for (size_t k = 1; k < kPrefixSize; ++k) {
-      marks = _mm_and_si128(marks, Eq(Load(p + k), static_cast<unsigned char>(kPrefix[k])));
-    }
+    __m128i marks = Spells(p, kHttpPrefix);
+    if constexpr (kHttps) marks = _mm_or_si128(marks, Spells(p, kHttpsPrefix));
     return Bits(marks);
   }
 
  private:
+  static __m128i Spells(const unsigned char* p, std::string_view prefix) {
+    __m128i marks = Eq(Load(p), static_cast<unsigned char>(prefix[0]));
+    for (size_t k = 1; k < prefix.size(); ++k) {
+      marks = _mm_and_si128(marks, Eq(Load(p + k), static_cast<unsigned char>(prefix[k])));
+    }
+    return marks;
+  }
   static __m128i Load(const unsigned char* p) {
     return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
   }
@@ -144,15 +161,21 @@ struct Avx2 {
                         _mm256_andnot_si256(Eq(Load(p - 1), '\r'), Eq(bytes, '\n'))));
   }
   KESTROVA_AVX2 uint64_t Ends(const unsigned char* p) { return Bits(Near(Load(p), ' ', 0x20)); }
+  template <bool kHttps>
   KESTROVA_AVX2 uint64_t Starts(const unsigned char* p) {
-    __m256i marks = Eq(Load(p), 'h');
-    for (size_t k = 1; k < kPrefixSize; ++k) {
-      marks = _mm256_and_si256(marks, Eq(Load(p + k), static_cast<unsigned char>(kPrefix[k])));
-    }
+    __m256i marks = Spells(p, kHttpPrefix);
+    if constexpr (kHttps) marks = _mm256_or_si256(marks, Spells(p, kHttpsPrefix));
     return Bits(marks);
   }
 
  private:
+  KESTROVA_AVX2 __m256i Spells(const unsigned char* p, std::string_view prefix) {
+    __m256i marks = Eq(Load(p), static_cast<unsigned char>(prefix[0]));
+    for (size_t k = 1; k < prefix.size(); ++k) {
+      marks = _mm256_and_si256(marks, Eq(Load(p + k), static_cast<unsigned char>(prefix[k])));
+    }
+    return marks;
+  }
   KESTROVA_AVX2 __m256i Load(const unsigned char* p) {
     return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
   }
@@ -186,15 +209,21 @@ struct Avx512 {
            (Eq(bytes, '\n') & ~Eq(Load(p - 1), '\r'));
   }
   KESTROVA_AVX512 uint64_t Ends(const unsigned char* p) { return Near(Load(p), ' ', 0x20); }
+  template <bool kHttps>
   KESTROVA_AVX512 uint64_t Starts(const unsigned char* p) {
-    uint64_t marks = Eq(Load(p), 'h');
-    for (size_t k = 1; k < kPrefixSize; ++k) {
-      marks &= Eq(Load(p + k), static_cast<unsigned char>(kPrefix[k]));
-    }
+    uint64_t marks = Spells(p, kHttpPrefix);
+    if constexpr (kHttps) marks |= Spells(p, kHttpsPrefix);
     return marks;
   }
 
  private:
+  KESTROVA_AVX512 uint64_t Spells(const unsigned char* p, std::string_view prefix) {
+    uint64_t marks = Eq(Load(p), static_cast<unsigned char>(prefix[0]));
+    for (size_t k = 1; k < prefix.size(); ++k) {
+      marks &= Eq(Load(p + k), static_cast<unsigned char>(prefix[k]));
+    }
+    return marks;
+  }
   KESTROVA_AVX512 __m512i Load(const unsigned char* p) { return _mm512_loadu_si512(p); }
   KESTROVA_AVX512 uint64_t Eq(__m512i bytes, unsigned char c) {
     return _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8(static_cast<char>(c)));
@@ -206,11 +235,11 @@ struct Avx512 {
 #undef KESTROVA_AVX512
 #endif
 
-// A whole group through vectors; reads kVectorView bytes from p, since
-// "http:/" is matched whole, with shifted loads, and the byte before p.
-constexpr size_t kVectorView = kGroupSize + kPrefixSize - 1;
+// A whole group through vectors; reads VectorView bytes from p, since a
+// prefix is matched whole, with shifted loads, and the byte before p.
+constexpr size_t VectorView(bool https) { return kGroupSize + PrefixReach(https) - 1; }
 
-template <typename V, bool kLinks>
+template <typename V, bool kLinks, bool kHttps>
 Planes VectorPlanes(const unsigned char* p) {
   Planes planes{};
   for (size_t i = 0; i < kGroupSize; i += V::kWidth) {
@@ -220,7 +249,7 @@ Planes VectorPlanes(const unsigned char* p) {
     if constexpr (kLinks) {
       planes.line_ends |= V::LineEnds(q) << i;
       planes.ends |= V::Ends(q) << i;
-      planes.starts |= V::Starts(q) << i;
+      planes.starts |= V::template Starts<kHttps>(q) << i;
     }
   }
   return planes;
@@ -234,7 +263,7 @@ EventMasks Combine(const Planes& planes) {
   return masks;
 }
 
-template <typename Path, bool kLinks>
+template <typename Path, bool kLinks, bool kHttps>
 void ScanGroupsWith(const unsigned char* block, size_t block_size, size_t offset,
                     size_t groups, EventMasks* masks) {
   for (size_t k = 0; k < groups; ++k) {
@@ -245,97 +274,112 @@ void ScanGroupsWith(const unsigned char* block, size_t block_size, size_t offset
     // block's first group.
     bool vectors = false;
     if constexpr (Path::kWidth > 1) {
-      vectors = start > 0 && available >= kVectorView;
-      if (vectors) planes = VectorPlanes<Path, kLinks>(block + start);
+      vectors = start > 0 && available >= VectorView(kHttps);
+      if (vectors) planes = VectorPlanes<Path, kLinks, kHttps>(block + start);
     }
     if (!vectors) {
-      planes = BytePlanes(block + start, available, start > 0 && block[start - 1] == '\r');
+      planes = BytePlanes<kHttps>(block + start, available,
+                                  start > 0 && block[start - 1] == '\r');
     }
     masks[k] = Combine(planes);
   }
 }
 
-// Without links only the text marks are needed, and found sooner.
-template <typename Path>
+// Without links only the text marks are needed, and found sooner. Each
+// path has a function of its own for the "https:/" marks, so that asking
+// for them leaves the code of the usual scan as it is.
+template <typename Path, bool kHttps>
 void ScanGroupsOn(const unsigned char* block, size_t block_size, size_t offset,
                   size_t groups, bool links, EventMasks* masks) {
   if (links) {
-    ScanGroupsWith<Path, true>(block, block_size, offset, groups, masks);
+    ScanGroupsWith<Path, true, kHttps>(block, block_size, offset, groups, masks);
   } else {
-    ScanGroupsWith<Path, false>(block, block_size, offset, groups, masks);
+    ScanGroupsWith<Path, false, false>(block, block_size, offset, groups, masks);
   }
 }
 
 using ScanFunction = void (*)(const unsigned char*, size_t, size_t, size_t, bool,
                               EventMasks*);
 
+// A path's scans: without and with the "https:/" marks.
+struct ScanFunctions {
+  ScanFunction http = nullptr;
+  ScanFunction https = nullptr;
+};
+
+template <bool kHttps>
 void ScanGroupsBytes(const unsigned char* block, size_t block_size, size_t offset,
                      size_t groups, bool links, EventMasks* masks) {
-  ScanGroupsOn<Bytes>(block, block_size, offset, groups, links, masks);
+  ScanGroupsOn<Bytes, kHttps>(block, block_size, offset, groups, links, masks);
 }
 
 #if defined(__SSE2__)
+template <bool kHttps>
 __attribute__((flatten)) void ScanGroupsSse2(const unsigned char* block,
                                              size_t block_size, size_t offset,
                                              size_t groups, bool links,
                                              EventMasks* masks) {
-  ScanGroupsOn<Sse2>(block, block_size, offset, groups, links, masks);
+  ScanGroupsOn<Sse2, kHttps>(block, block_size, offset, groups, links, masks);
 }
 #endif
 
 #if defined(KESTROVA_SCAN_WIDE)
 // flatten inlines the shared templates here, where AVX2 may be used.
+template <bool kHttps>
 __attribute__((target("avx2"), flatten)) void ScanGroupsAvx2(
     const unsigned char* block, size_t block_size, size_t offset, size_t groups,
     bool links, EventMasks* masks) {
-  ScanGroupsOn<Avx2>(block, block_size, offset, groups, links, masks);
+  ScanGroupsOn<Avx2, kHttps>(block, block_size, offset, groups, links, masks);
 }
 
+template <bool kHttps>
 __attribute__((target("avx512bw"), flatten)) void ScanGroupsAvx512(
     const unsigned char* block, size_t block_size, size_t offset, size_t groups,
     bool links, EventMasks* masks) {
-  ScanGroupsOn<Avx512>(block, block_size, offset, groups, links, masks);
+  ScanGroupsOn<Avx512, kHttps>(block, block_size, offset, groups, links, masks);
 }
 #endif
 
-// The function of a path, or nullptr where this build or processor has
+// The functions of a path, or none where this build or processor has
 // none.
-ScanFunction FunctionOf(ScanPath path) {
+ScanFunctions FunctionsOf(ScanPath path) {
   switch (path) {
     case ScanPath::kAvx512:
 #if defined(KESTROVA_SCAN_WIDE)
       __builtin_cpu_init();
-      if (__builtin_cpu_supports("avx512bw")) return ScanGroupsAvx512;
+      if (__builtin_cpu_supports("avx512bw")) {
+        return {ScanGroupsAvx512<false>, ScanGroupsAvx512<true>};
+      }
 #endif
-      return nullptr;
+      return {};
     case ScanPath::kAvx2:
 #if defined(KESTROVA_SCAN_WIDE)
       __builtin_cpu_init();
-      if (__builtin_cpu_supports("avx2")) return ScanGroupsAvx2;
+      if (__builtin_cpu_supports("avx2")) return {ScanGroupsAvx2<false>, ScanGroupsAvx2<true>};
 #endif
-      return nullptr;
+      return {};
     case ScanPath::kSse2:
 #if defined(__SSE2__)
-      return ScanGroupsSse2;
+      return {ScanGroupsSse2<false>, ScanGroupsSse2<true>};
 #else
-      return nullptr;
+      return {};
 #endif
     case ScanPath::kBytes:
-      return ScanGroupsBytes;
+      return {ScanGroupsBytes<false>, ScanGroupsBytes<true>};
     case ScanPath::kAuto:
-      return FunctionOf(WidestScanPath());
+      return FunctionsOf(WidestScanPath());
   }
-  return nullptr;
+  return {};
 }
 
 ScanPath active_path = WidestScanPath();
-ScanFunction active_scan = FunctionOf(active_path);
+ScanFunctions active_scans = FunctionsOf(active_path);
 
 }  // namespace
 
 ScanPath WidestScanPath() {
   for (ScanPath path : {ScanPath::kAvx512, ScanPath::kAvx2, ScanPath::kSse2}) {
-    if (FunctionOf(path) != nullptr) return path;
+    if (FunctionsOf(path).http != nullptr) return path;
   }
   return ScanPath::kBytes;
 }
@@ -343,15 +387,16 @@ ScanPath WidestScanPath() {
 ScanPath ActiveScanPath() { return active_path; }
 
 void ScanGroups(const unsigned char* block, size_t block_size, size_t offset,
-                size_t groups, bool links, EventMasks* masks) {
-  active_scan(block, block_size, offset, groups, links, masks);
+                size_t groups, bool links, bool https, EventMasks* masks) {
+  (https ? active_scans.https : active_scans.http)(block, block_size, offset, groups, links,
+                                                    masks);
 }
 
 bool ForceScanPath(ScanPath path) {
-  ScanFunction function = FunctionOf(path);
-  if (function == nullptr) return false;
+  ScanFunctions functions = FunctionsOf(path);
+  if (functions.http == nullptr) return false;
   active_path = path == ScanPath::kAuto ? WidestScanPath() : path;
-  active_scan = function;
+  active_scans = functions;
   return true;
 }
 

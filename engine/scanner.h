@@ -34,8 +34,8 @@ struct EventMasks {
   // CR LF). A CR LF pair is copied whole: it is the page's line end already.
   uint64_t text;
   // Where links are on and no address is open: each "h" that begins
-  // "http:/", and each "h" of the block's last five bytes, whose rest is
-  // out of view.
+  // "http:/" (or, with https, "https:/"), and each "h" of the block's last
+  // five bytes (six with https), whose rest is out of view.
   uint64_t address_starts;
   // Inside an address: the marks of text, and also every CR and LF (an LF
   // ends the address, so a pair may not pass whole), space (ends it) and
@@ -44,13 +44,14 @@ struct EventMasks {
 };
 
 // Fills masks[k] for the group at block + offset + 64 k, for k < groups.
-// address_starts and in_address hold only when links is true.
+// address_starts and in_address hold only when links is true; https says
+// whether "https:/" opens an address too.
 // offset is a multiple of 64; bits beyond block_size are clear. The byte
 // before the block and the byte after it count as neither CR nor LF: the
 // byte rules take a CR at the block's end and an LF at its start one at a
 // time, whatever is on the other side.
 void ScanGroups(const unsigned char* block, size_t block_size, size_t offset,
-                size_t groups, bool links, EventMasks* masks);
+                size_t groups, bool links, bool https, EventMasks* masks);
 
 // The path ScanGroups takes (never kAuto), so that the document writer
 // can take the same; and the widest this build and processor can run.

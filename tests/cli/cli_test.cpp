@@ -186,6 +186,29 @@ TEST_F(CliTest, TheCharsetIsDetectedUnlessGiven) {
   }
 }
 
+TEST_F(CliTest, HttpsIsLinkedOnlyWithItsOption) {
+  const std::string text = "https://s http://p\r\n";
+  WriteFile("memo.txt", text);
+  struct Row {
+    std::vector<std::string> options;
+    std::string body;
+  };
+  const Row rows[] = {
+      {{}, "https://s http://p" + ReferenceAnchor("/p") + "\r\n"},
+      {{"--https"},
+       "https://s" + ReferenceAnchor("/s", "https:/") + " http://p" + ReferenceAnchor("/p") + "\r\n"},
+      {{"--https", "--no-link"}, text},
+  };
+  for (const Row& row : rows) {
+    std::vector<std::string> arguments = row.options;
+    arguments.push_back("memo.txt");
+    Outcome run = Run(arguments);
+    EXPECT_EQ(run.exit_status, 0) << CommandLine(arguments);
+    EXPECT_EQ(ReadFile("memo.html"), ReferenceHeader("memo.txt") + row.body + kReferenceFooter)
+        << CommandLine(arguments);
+  }
+}
+
 TEST_F(CliTest, OutputFolderWithOrWithoutTrailingSlash) {
   WriteFile("memo.txt", "x");
   fs::create_directory(Path("out"));

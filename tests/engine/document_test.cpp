@@ -34,19 +34,20 @@ struct Page {
 };
 
 Page Convert(const std::string& source, bool links, size_t block_size = 1 << 20,
-             std::string_view title = "t.txt") {
+             bool https = false, std::string_view title = "t.txt") {
   StringSource in(source, block_size);
   StringSink out;
   DocumentOptions options;
   options.title = title;
   options.links = links;
+  options.https = https;
   DocumentStatus status = WriteHtmlDocument(in, out, options);
   return {status, out.data()};
 }
 
 // The body as it stands between header and footer.
-std::string Body(const std::string& source, bool links) {
-  Page page = Convert(source, links);
+std::string Body(const std::string& source, bool links, bool https = false) {
+  Page page = Convert(source, links, 1 << 20, https);
   EXPECT_EQ(page.status, DocumentStatus::kOk);
   std::string header = ReferenceHeader("t.txt");
   EXPECT_EQ(page.bytes.substr(0, header.size()), header);
@@ -89,7 +90,13 @@ struct BodyCase {
   std::string source;
   bool links;
   std::string body;
+  bool https = false;
 };
+
+// A case with links on and "https:/" opening addresses too.
+BodyCase HttpsCase(const char* name, std::string source, std::string body) {
+  return BodyCase{name, std::move(source), true, std::move(body), true};
+}
 
 // For GoogleTest's messages and test listings: the name, not the bytes.
 void PrintTo(const BodyCase& body_case, std::ostream* out) { *out << body_case.name; }
@@ -160,29 +167,79 @@ const BodyCase kBodyCases[] = {
              kLongLine + "\r\n" + kLongLine + "\r\n"},
     BodyCase{"CrLfEndsAddressOnLongLine", kLongLine + " http:/a\r\nb", true,
              kLongLine + " http:/a" + ReferenceAnchor("a") + "\r\nb"},
+    BodyCase{"HttpsIsTextWithoutTheOption", "a https://x b", true, "a https://x b"},
+    BodyCase{"HttpsIsTextWithLinksOff", "a https://x b", false, "a https://x b", true},
+    HttpsCase("HttpsLinkedAsWritten", "a https://x b",
+              "a https://x<A HREF=\"https://x\">https://x</A> b"),
+    HttpsCase("HttpStillLinkedWithHttps", "http://a https://b\n",
+              "http://a" + ReferenceAnchor("/a") + " https://b" +
+                  ReferenceAnchor("/b", "https:/") + "\r\n"),
+    HttpsCase("BareHttpsPrefixAtTheEnd", "go https:/", "go https:/" + ReferenceAnchor("", "https:/")),
+    HttpsCase("HttpsNearMissesOpenNothing",
+              "https httpsx https:x https;/ httpss:/ http:s/ HTTPS:/ httpS:/ https\r\n:/a",
+              "https httpsx https:x https;/ httpss:/ http:s/ HTTPS:/ httpS:/ https\r\n:/a"),
+    HttpsCase("EveryHRestartsHttps", "hhttps:/a httphttps:/b htthttps:/c",
+              "hhttps:/a" + ReferenceAnchor("a", "https:/") + " httphttps:/b" +
+                  ReferenceAnchor("b", "https:/") + " htthttps:/c" +
+                  ReferenceAnchor("c", "https:/")),
+    HttpsCase("HttpsAttributeCannotBeBroken", "https://x\"<&> ",
+              "https://x&quot;&lt;&amp;&gt;<A HREF=\"https://x&quot;&lt;&amp;&gt;\">"
+              "https://x&quot;&lt;&amp;&gt;</A> "),
+    HttpsCase("HttpsClosedByCtrlZ", "https://x\x1a rest", "https://x" + ReferenceAnchor("/x", "https:/")),
+    HttpsCase("SecondByteCountsAsLetterForHttps", "\x82\x68ttps:/x ",
+              "\x82\x68ttps:/x" + ReferenceAnchor("x", "https:/") + " "),
+    HttpsCase("NulInsidePrefixBreaksHttps", std::string("http\0s:/x ", 10),
+              std::string("http\0s:/x ", 10)),
+    // "http" then "s:/" split by a lone CR: the prefix is whole. On a long
+    // line, so that the bytes before the CR were copied, not matched.
+    HttpsCase("LoneCrBeforeSOnLongLine", kLongLine + " http\rs:/a b",
+              kLongLine + " https:/a" + ReferenceAnchor("a", "https:/") + " b"),
+    HttpsCase("LoneCrBeforeTpsOnLongLine", kLongLine + " ht\rtps:/a b",
+              kLongLine + " https:/a" + ReferenceAnchor("a", "https:/") + " b"),
+    HttpsCase("LoneCrBeforeColonOnLongLine", kLongLine + " https\r:/a b",
+              kLongLine + " https:/a" + ReferenceAnchor("a", "https:/") + " b"),
+    HttpsCase("LoneCrBeforeSlashOnLongLine", kLongLine + " https:\r/a b",
+              kLongLine + " https:/a" + ReferenceAnchor("a", "https:/") + " b"),
+    HttpsCase("LoneCrsThroughHttpsOnLongLine", kLongLine + "h\rt\rt\rp\rs\r:\r/a b",
+              kLongLine + "https:/a" + ReferenceAnchor("a", "https:/") + " b"),
+    HttpsCase("LoneCrAfterHttpsxOnLongLine", kLongLine + " httpsx\r:/a b",
+              kLongLine + " httpsx:/a b"),
+    HttpsCase("LoneCrAfterHttpColonOnLongLine", kLongLine + " http:\r/a b",
+              kLongLine + " http:/a" + ReferenceAnchor("a") + " b"),
+    HttpsCase("HttpsOnLongLinesEndedByCrLf", kLongLine + " https:/a\r\n" + kLongLine + "\r\n",
+              kLongLine + " https:/a" + ReferenceAnchor("a", "https:/") + "\r\n" + kLongLine +
+                  "\r\n"),
 };
 
 class BodyTest : public testing::TestWithParam<BodyCase> {};
 
 TEST_P(BodyTest, IsWrittenExactly) {
-  EXPECT_EQ(Body(GetParam().source, GetParam().links), GetParam().body);
+  EXPECT_EQ(Body(GetParam().source, GetParam().links, GetParam().https), GetParam().body);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, BodyTest, testing::ValuesIn(kBodyCases),
                          [](const testing::TestParamInfo<BodyCase>& c) { return c.param.name; });
 
+// The prefixes an address may begin with, with https on.
+const std::string kPrefixes[] = {"http:/", "https:/"};
+
 TEST(Document, LongestAddressIsLinkedWhole) {
   std::string tail = "/" + std::string(kMaxAddressTail - 1, 'a');
-  std::string body = Body("http:/" + tail + " ", true);
-  EXPECT_EQ(body, "http:/" + tail + ReferenceAnchor(tail) + " ");
+  for (const std::string& prefix : kPrefixes) {
+    std::string body = Body(prefix + tail + " ", true, true);
+    EXPECT_EQ(body, prefix + tail + ReferenceAnchor(tail, prefix) + " ") << prefix;
+  }
 }
 
 TEST(Document, LongerAddressIsCutAndTheRestTakenAfresh) {
   std::string tail(kMaxAddressTail, 'a');
   // The byte beyond the limit closes the anchor and then starts a new match.
-  std::string body = Body("http:/" + tail + "http:/b", true);
-  EXPECT_EQ(body, "http:/" + tail + ReferenceAnchor(tail) + "http:/b" +
-                      ReferenceAnchor("b"));
+  for (const std::string& prefix : kPrefixes) {
+    std::string body = Body(prefix + tail + "https:/b", true, true);
+    EXPECT_EQ(body, prefix + tail + ReferenceAnchor(tail, prefix) + "https:/b" +
+                        ReferenceAnchor("b", "https:/"))
+        << prefix;
+  }
 }
 
 // An address just over the limit, ended in the middle of a scanned chunk,
@@ -223,6 +280,8 @@ TEST(Document, EachPageStartsWithIdleDetector) {
   // A page that ends in the middle of a prefix leaves nothing for the next.
   EXPECT_EQ(Body("htt", true), "htt");
   EXPECT_EQ(Body("p:/x ", true), "p:/x ");
+  EXPECT_EQ(Body("https", true, true), "https");
+  EXPECT_EQ(Body(":/x ", true, true), ":/x ");
 }
 
 TEST(Document, ReadFailureEndsBodyKeepsFooterAndIsReported) {
@@ -252,7 +311,8 @@ std::string RandomSource(std::mt19937& random, size_t size) {
       "h", "t", "p", ":", "/", "http:/", "http://", " ", "\n", "\r", "\r\n",
       "<", ">", "&", "\"", "'", std::string(1, '\0'), "\t", "\x93\xfa",
       "\x82\x68", "\x95\x5c", "x", "ab", "\x1a", "h\rttp:/", "ht\rtp:/",
-      "http:\r/", "h\r\nttp:/", "abcdefghijklmnopqrstuvwxyz"};
+      "http:\r/", "h\r\nttp:/", "abcdefghijklmnopqrstuvwxyz", "s", "https:/",
+      "https://", "http\rs:/", "https\r:/", "https:\r/", "ht\rtps:/", "https\r\n:/"};
   std::uniform_int_distribution<size_t> pick(0, std::size(pieces) - 1);
   std::string source;
   while (source.size() < size) {
@@ -264,6 +324,13 @@ std::string RandomSource(std::mt19937& random, size_t size) {
   return source;
 }
 
+// The link settings a page may be made with; https alone links nothing.
+struct LinkSetting {
+  bool links;
+  bool https;
+};
+const LinkSetting kLinkSettings[] = {{false, false}, {true, false}, {true, true}, {false, true}};
+
 // Every scanner path this machine can run, each forced in turn.
 class ScanPathTest : public testing::TestWithParam<ScanPath> {
  protected:
@@ -274,13 +341,15 @@ class ScanPathTest : public testing::TestWithParam<ScanPath> {
 };
 
 // Blocks as a source may deliver them: the small ones cut every group; from
-// 69 bytes on, groups are read as vectors and still meet block edges.
+// 69 bytes on (70 with https), groups are read as vectors and still meet
+// block edges.
 const size_t kBlockSizes[] = {1, 2, 3, 5, 7, 16, 17, 31, 32, 33, 64, 100, 129, 1000,
                               size_t{1} << 20};
 
 TEST_P(ScanPathTest, BodyCasesAreWrittenExactly) {
   for (const BodyCase& body_case : kBodyCases) {
-    EXPECT_EQ(Body(body_case.source, body_case.links), body_case.body) << body_case.name;
+    EXPECT_EQ(Body(body_case.source, body_case.links, body_case.https), body_case.body)
+        << body_case.name;
   }
 }
 
@@ -291,23 +360,29 @@ TEST_P(ScanPathTest, PiecesAgreeWithByteModelAtEveryOffsetOfAnEdge) {
   const std::string pieces[] = {
       "&", "<>", "\"", "\r", "\n", "\r\n", "\r\r\n", std::string(1, '\0'), "\x1a",
       "http:/a b", "http://a\r\nb", "h\rttp:/a b", "ht\rtp:/a b", "http:/a&b",
-      "http:/", "h", "http:/" + std::string(70, 'a') + "&<>\"\r\n"};
+      "http:/", "h", "http:/" + std::string(70, 'a') + "&<>\"\r\n", "https:/a b",
+      "https://a\r\nb", "http\rs:/a b", "ht\rtps:/a b", "https:\r/a b", "https:/",
+      "https", "https:/" + std::string(70, 'a') + "&<>\"\r\n"};
   struct Edge {
     size_t block;
     size_t at;
   };
-  const Edge edges[] = {{100, 100}, {129, 129}, {129, 258}, {1000, 1000},
+  // A block of 133 bytes ends in a group of 69, as wide as the vectors
+  // read for "http:/" and one byte short of what they read for "https:/".
+  const Edge edges[] = {{100, 100}, {129, 129}, {129, 258}, {133, 133}, {1000, 1000},
                         {size_t{1} << 20, 64}, {size_t{1} << 20, 4096}};
   for (const Edge& edge : edges) {
     for (const std::string& piece : pieces) {
       for (size_t offset = edge.at - 8; offset <= edge.at + 8; ++offset) {
         std::string source = std::string(offset, 'x') + piece + std::string(80, 'y');
-        for (bool links : {false, true}) {
-          ASSERT_EQ(Convert(source, links, edge.block).bytes,
-                    ReferenceHeader("t.txt") + ReferenceBody(source, links, kMaxAddressTail) +
+        for (LinkSetting setting : kLinkSettings) {
+          ASSERT_EQ(Convert(source, setting.links, edge.block, setting.https).bytes,
+                    ReferenceHeader("t.txt") +
+                        ReferenceBody(source, setting.links, kMaxAddressTail, setting.https) +
                         kReferenceFooter)
               << "piece " << testing::PrintToString(piece) << " at " << offset
-              << " block " << edge.block << " links " << links;
+              << " block " << edge.block << " links " << setting.links << " https "
+              << setting.https;
         }
       }
     }
@@ -318,13 +393,15 @@ TEST_P(ScanPathTest, AgreesWithByteModelForAnyBlockSize) {
   std::mt19937 random(20261220);
   for (int round = 0; round < 200; ++round) {
     std::string source = RandomSource(random, 1 + round * 7);
-    for (bool links : {false, true}) {
-      std::string expected = ReferenceHeader("t.txt") +
-                             ReferenceBody(source, links, kMaxAddressTail) +
-                             kReferenceFooter;
+    for (LinkSetting setting : kLinkSettings) {
+      std::string expected =
+          ReferenceHeader("t.txt") +
+          ReferenceBody(source, setting.links, kMaxAddressTail, setting.https) +
+          kReferenceFooter;
       for (size_t block : kBlockSizes) {
-        ASSERT_EQ(Convert(source, links, block).bytes, expected)
-            << "round " << round << " links " << links << " block " << block;
+        ASSERT_EQ(Convert(source, setting.links, block, setting.https).bytes, expected)
+            << "round " << round << " links " << setting.links << " https "
+            << setting.https << " block " << block;
       }
     }
   }
@@ -337,13 +414,15 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<ScanPath>& path) { return ScanPathName(path.param); });
 
 TEST(Document, LongAddressAgreesWithByteModelAcrossBlocks) {
-  std::string source = "x http:/" + std::string(kMaxAddressTail * 2 + 5, 'q') +
-                       "&" + " end\n";
-  std::string expected =
-      ReferenceHeader("t.txt") + ReferenceBody(source, true, kMaxAddressTail) +
-      kReferenceFooter;
-  for (size_t block : {size_t{1000}, size_t{65535}, size_t{1} << 20}) {
-    EXPECT_EQ(Convert(source, true, block).bytes, expected) << block;
+  for (const std::string& prefix : kPrefixes) {
+    std::string source = "x " + prefix + std::string(kMaxAddressTail * 2 + 5, 'q') +
+                         "&" + " end\n";
+    std::string expected =
+        ReferenceHeader("t.txt") + ReferenceBody(source, true, kMaxAddressTail, true) +
+        kReferenceFooter;
+    for (size_t block : {size_t{1000}, size_t{65535}, size_t{1} << 20}) {
+      EXPECT_EQ(Convert(source, true, block, true).bytes, expected) << prefix << block;
+    }
   }
 }
 

@@ -38,6 +38,19 @@ TEST_F(LinkDetectorTest, ReportsEveryStepOfAnAddress) {
   EXPECT_EQ(Written(), "<A HREF=\"http://x\">http://x</A>");
 }
 
+TEST_F(LinkDetectorTest, ReportsEveryStepOfAnHttpsAddress) {
+  detector_.https = true;
+  EXPECT_EQ(Feed("a https://x b"),
+            (std::vector<int>{0, 0, 1, 2, 3, 4, 6, 7, 10, 10, 10, 0, 0}));
+  EXPECT_EQ(Written(), "<A HREF=\"https://x\">https://x</A>");
+}
+
+TEST_F(LinkDetectorTest, HttpAddressesStayHttpWithHttps) {
+  detector_.https = true;
+  Feed("https:/a http:/b ");
+  EXPECT_EQ(Written(), "<A HREF=\"https:/a\">https:/a</A><A HREF=\"http:/b\">http:/b</A>");
+}
+
 TEST_F(LinkDetectorTest, AnchorIsWrittenWhenTheTerminatorArrives) {
   Feed("http:/x");
   EXPECT_EQ(Written(), "");
@@ -56,6 +69,15 @@ TEST_F(LinkDetectorTest, FlushWritesTheOpenAddressAndGoesIdle) {
 TEST_F(LinkDetectorTest, NearMissesOpenNothing) {
   for (const char* text : {"https://x ", "HTTP://x ", "http:x ", "htp:/x ",
                            "http;/x ", "ttp:/x "}) {
+    EXPECT_EQ(Feed(text).back(), kLinkIdle) << text;
+  }
+  EXPECT_EQ(Written(), "");
+}
+
+TEST_F(LinkDetectorTest, HttpsNearMissesOpenNothing) {
+  detector_.https = true;
+  for (const char* text : {"httpsx ", "https:x ", "httpss:/x ", "http:s/x ", "HTTPS://x ",
+                           "httpS://x ", "https;/x ", "ttps:/x "}) {
     EXPECT_EQ(Feed(text).back(), kLinkIdle) << text;
   }
   EXPECT_EQ(Written(), "");

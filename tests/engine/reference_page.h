@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kestrova {
 
@@ -30,50 +31,58 @@ inline std::string ReferenceEscape(char c) {
   }
 }
 
-inline std::string ReferenceAnchor(const std::string& tail) {
+inline std::string ReferenceAnchor(const std::string& tail,
+                                   const std::string& prefix = "http:/") {
   std::string escaped;
   for (char c : tail) escaped += ReferenceEscape(c);
-  return "<A HREF=\"http:/" + escaped + "\">http:/" + escaped + "</A>";
+  return "<A HREF=\"" + prefix + escaped + "\">" + prefix + escaped + "</A>";
 }
 
-// The body of a page, between header and footer.
+// The body of a page, between header and footer. An address opens where
+// the bytes since the last "h" spell "http:/" (or, with https, "https:/").
 inline std::string ReferenceBody(std::string_view source, bool links,
-                                 size_t max_tail = 65536) {
-  const std::string prefix = "http:/";
+                                 size_t max_tail = 65536, bool https = false) {
+  std::vector<std::string> prefixes = {"http:/"};
+  if (https) prefixes.push_back("https:/");
+  auto begins_a_prefix = [&](const std::string& text) {
+    for (const std::string& prefix : prefixes) {
+      if (prefix.compare(0, text.size(), text) == 0) return true;
+    }
+    return false;
+  };
   std::string out;
   std::string tail;
-  size_t matched = 0;  // bytes of the prefix matched so far
-  bool in_address = false;
+  std::string matched;  // the bytes from the last "h" on, while they begin a prefix
+  std::string open;     // the prefix of the open address; empty while none is
   for (char c : source) {
     if (c == '\r') continue;
     if (c == '\x1a') break;
-    if (links && in_address) {
+    if (links && !open.empty()) {
       bool ends = c == '\n' || c == ' ';
       bool full = !ends && c != '\0' && tail.size() == max_tail;
       if (ends || full) {
-        out += ReferenceAnchor(tail);
+        out += ReferenceAnchor(tail, open);
         tail.clear();
-        in_address = false;
-        matched = 0;
+        open.clear();  // and the byte is taken afresh below
       } else if (c != '\0') {
         tail += c;
       }
     }
-    if (links && !in_address && !(c == '\n' || c == ' ') ) {
+    if (links && open.empty()) {
       if (c == 'h') {
-        matched = 1;
-      } else if (matched > 0 && c == prefix[matched]) {
-        ++matched;
-      } else {
-        matched = 0;
+        matched = "h";
+      } else if (!matched.empty()) {
+        matched += c;
       }
-      if (matched == prefix.size()) in_address = true;
-    } else if (links && !in_address) {
-      matched = 0;
+      if (!begins_a_prefix(matched)) matched.clear();
+      for (const std::string& prefix : prefixes) {
+        if (matched == prefix) open = prefix;
+      }
+      if (!open.empty()) matched.clear();
     }
     out += ReferenceEscape(c);
   }
-  if (links && in_address) out += ReferenceAnchor(tail);
+  if (links && !open.empty()) out += ReferenceAnchor(tail, open);
   return out;
 }
 

@@ -2,8 +2,9 @@
 //
 // The first input byte picks how the page is made, the rest is the source:
 //   bit 0      links on (1) or off (0);
-//   bits 1-7   how the source is read: 0-63 fixed blocks of 1 to 64 bytes,
-//              64-95 one large block, 96-127 blocks of varying sizes and
+//   bit 1      https on (1) or off (0): "https:/" opens an address too;
+//   bits 2-7   how the source is read: 0-31 fixed blocks of 1 to 32 bytes,
+//              32-47 one large block, 48-63 blocks of varying sizes and
 //              then a read failure.
 // Each input is converted into a sink that stores everything once on every
 // scanner path this processor can run, and then on one of them again into
@@ -36,9 +37,9 @@ struct ReadPattern {
 };
 
 ReadPattern ReadPatternOf(unsigned char control) {
-  unsigned pick = control >> 1;
-  if (pick < 64) return {ReadPattern::kFixedBlocks, pick + 1u};
-  if (pick < 96) return {ReadPattern::kOneBlock, 0};
+  unsigned pick = control >> 2;
+  if (pick < 32) return {ReadPattern::kFixedBlocks, pick + 1u};
+  if (pick < 48) return {ReadPattern::kOneBlock, 0};
   return {ReadPattern::kVaryingThenFail, 0};
 }
 
@@ -159,10 +160,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   DocumentOptions options;
   options.title = kTitle;
   options.links = (control & 1) != 0;
+  options.https = (control & 2) != 0;
 
-  const std::string page = ReferenceHeader(kTitle) +
-                           ReferenceBody(source, options.links, KESTROVA_MAX_ADDRESS_TAIL) +
-                           kReferenceFooter;
+  const std::string page =
+      ReferenceHeader(kTitle) +
+      ReferenceBody(source, options.links, KESTROVA_MAX_ADDRESS_TAIL, options.https) +
+      kReferenceFooter;
 
   static const std::vector<ScanPath> paths = RunnablePaths();
   const bool read_fails = pattern.kind == ReadPattern::kVaryingThenFail &&

@@ -1,20 +1,21 @@
 #!/usr/bin/env python3
 """Writes the document fuzzer's seed inputs into a folder.
 
-Each seed is one control byte (bit 0: links; bits 1-7: the read pattern,
-0-63 fixed blocks of 1 to 64 bytes, 64-95 one block, 96-127 varying blocks
-and then a read failure) followed by the source.
+Each seed is one control byte (bit 0: links; bit 1: https; bits 2-7: the
+read pattern, 0-31 fixed blocks of 1 to 32 bytes, 32-47 one block, 48-63
+varying blocks and then a read failure) followed by the source.
 """
 import os
 import sys
 
 LINKS = 1
-ONE_BLOCK = 64
-VARYING_THEN_FAIL = 96
+HTTPS = 2
+ONE_BLOCK = 32
+VARYING_THEN_FAIL = 48
 
 
-def control(pattern, links=True):
-    return bytes([(pattern << 1) | (LINKS if links else 0)])
+def control(pattern, links=True, https=False):
+    return bytes([(pattern << 2) | (LINKS if links else 0) | (HTTPS if https else 0)])
 
 
 def fixed_blocks(size):
@@ -27,6 +28,7 @@ def block_edge_source(block):
     for pad in range(block + 1):
         lines.append(b"x" * pad + b"http:/a<&\"b> end\r\n")
         lines.append(b"y" * pad + b"hhttp:/q\x00r\n")
+        lines.append(b"z" * pad + b"https:/s httpsx https:/t\r\n")
     return b"".join(lines)
 
 
@@ -35,17 +37,25 @@ def seeds():
         source = block_edge_source(block)
         yield f"edges-{block}", control(fixed_blocks(block)) + source
         yield f"edges-{block}-nolinks", control(fixed_blocks(block), False) + source
+        yield f"edges-{block}-https", control(fixed_blocks(block), https=True) + source
     long_line = b"a" * 40
     for name, prefix in [("cr-h", b"h\rttp:/"), ("cr-ht", b"ht\rtp:/"),
                          ("cr-htt", b"htt\rp:/"), ("cr-http", b"http\r:/"),
-                         ("cr-colon", b"http:\r/")]:
+                         ("cr-colon", b"http:\r/"), ("cr-https-s", b"http\rs:/"),
+                         ("cr-https-colon", b"https\r:/"), ("cr-https-slash", b"https:\r/")]:
         source = long_line + prefix + b"addr " + long_line + b"\r\n"
         yield name, control(ONE_BLOCK) + source
         yield name + "-blocks-16", control(fixed_blocks(16)) + source
+        yield name + "-https", control(ONE_BLOCK, https=True) + source
+    # Lines long enough that the scanner reads the addresses as vectors.
+    long_lines = (b"v" * 100 + b" https:/x " + b"w" * 100 + b" http:/y https\r:/z\r\n") * 4
+    yield "vectors-https", control(ONE_BLOCK, https=True) + long_lines
     for tail in (63, 64, 65, 65535, 65536, 65537):
         source = b"see http:/" + b"t" * tail + b" after\n"
         yield f"tail-{tail}", control(ONE_BLOCK) + source
         yield f"tail-{tail}-varying", control(VARYING_THEN_FAIL) + source
+        source = b"see https:/" + b"t" * tail + b" after\n"
+        yield f"tail-{tail}-https", control(ONE_BLOCK, https=True) + source
     yield "ctrl-z", control(VARYING_THEN_FAIL) + b"http:/a\x1ahttp:/b\n"
     yield "empty-fail", control(VARYING_THEN_FAIL)
     yield "sjis", control(fixed_blocks(3)) + "表示 http:/ソフト|能 end".encode("cp932")

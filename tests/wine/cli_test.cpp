@@ -219,4 +219,18 @@ TEST(Converter, FailuresDoNotStopTheOthers) {
   EXPECT_FALSE(FileExists("folder.html"));
 }
 
+// On a line long enough that the 32-bit build's SSE2 scanner reads the
+// address as a vector.
+TEST(Converter, HttpsIsLinkedWithItsOption) {
+  TemporaryCurrentDirectory directory;
+  const std::string line = std::string(100, 'x') + " https://s " + std::string(100, 'y');
+  WriteFileBytes("memo.txt", line + "\r\n");
+  ASSERT_EQ(RunConverter("--https memo.txt"), 0u);
+  std::string page;
+  ASSERT_TRUE(ReadFileBytes("memo.html", &page));
+  EXPECT_EQ(page, Page("memo.txt", std::string(100, 'x') +
+                                       " https://s<A HREF=\"https://s\">https://s</A> " +
+                                       std::string(100, 'y') + "\r\n"));
+}
+
 }  // namespace
