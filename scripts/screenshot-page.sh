@@ -3,8 +3,8 @@
 # and saves pictures of their pages as headless Chromium shows them:
 #   bash scripts/screenshot-page.sh build docs
 # writes docs/page.png (examples/sample.txt, Shift_JIS) and
-# docs/page-utf8.png (examples/utf8-memo.txt, converted with
-# --charset UTF-8). Installs chromium when it is missing; needs
+# docs/page-utf8.png (examples/utf8-memo.txt, which the converter finds
+# to be UTF-8). Installs chromium when it is missing; needs
 # fonts-ipafont-gothic for the Japanese text.
 set -euo pipefail
 build_dir=$(cd "${1:?usage: screenshot-page.sh BUILD_DIR FOLDER}" && pwd)
@@ -43,4 +43,4 @@ page_picture() {
 }
 
 page_picture examples/sample.txt "$folder/page.png" 880,290
-page_picture examples/utf8-memo.txt "$folder/page-utf8.png" 880,240 --charset UTF-8
+page_picture examples/utf8-memo.txt "$folder/page-utf8.png" 880,240
