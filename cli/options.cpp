@@ -12,8 +12,9 @@ namespace kestrova {
 const char kUsage[] =
     "Usage: kestrova [OPTION]... FILE...\n"
     "  or:  kestrova [OPTION]... [--title TEXT] -\n"
-    "Convert plain-text files (Shift_JIS) into HTML pages. Each FILE becomes\n"
-    "a page of the same name with the extension .html, next to it or in DIR.\n"
+    "Convert plain-text files (Shift_JIS or UTF-8) into HTML pages. Each FILE\n"
+    "becomes a page of the same name with the extension .html, next to it or\n"
+    "in DIR.\n"
     "A FILE of - converts the standard input to the standard output.\n"
     "\n"
     "  -o, --output-dir DIR  write the pages into DIR (which must exist)\n"
