@@ -88,7 +88,11 @@ bool ConvertOne(size_t index, const CliOptions& options, WrittenPages* written,
       ReportFailure(progress, source, "the page's path would be too long");
       return false;
     }
-    if (const std::string* earlier = written->SourceOf(page)) {
+    // A page not there yet is none of this run's.
+    FileIdentity existing;
+    const std::string* earlier =
+        ReadFileIdentity(page, &existing) ? written->SourceOf(existing) : nullptr;
+    if (earlier != nullptr) {
       ReportFailure(progress, source,
                     page + " is the page of " + *earlier + ", written in this run; not converted");
       return false;
@@ -101,7 +105,12 @@ bool ConvertOne(size_t index, const CliOptions& options, WrittenPages* written,
     ReportFailure(progress, source, Explain(result, page, source == kStandardStreams));
     return false;
   }
-  if (source != kStandardStreams) written->Record(index, page);
+  // A page that cannot be identified now was removed at once by someone
+  // else: nothing of this run is there to keep.
+  FileIdentity written_page;
+  if (source != kStandardStreams && ReadFileIdentity(page, &written_page)) {
+    written->Record(index, written_page);
+  }
   if (verbose_out != nullptr) {
     progress.ClearFor(verbose_out);
     std::fprintf(verbose_out, "%s -> %s\n", source.c_str(), page.c_str());

@@ -6,8 +6,11 @@ namespace kestrova {
 namespace {
 
 // How many recorded pages wait unsorted: few enough that looking through
-// them costs less than the stat before it.
+// them costs less than the stat that found the page.
 constexpr size_t kUnsortedPages = 64;
+
+bool Before(const FileIdentity& a, const FileIdentity& b) { return a < b; }
+bool Same(const FileIdentity& a, const FileIdentity& b) { return !(a < b) && !(b < a); }
 
 }  // namespace
 
@@ -15,35 +18,25 @@ WrittenPages::WrittenPages(const std::vector<std::string>& sources) : sources_(s
   pages_.reserve(sources.size());
 }
 
-const std::string* WrittenPages::SourceOf(const std::string& page) const {
-  FileIdentity identity;
-  if (!ReadFileIdentity(page, &identity)) return nullptr;  // not there yet
-  auto by_identity = [](const Written& written, const FileIdentity& wanted) {
-    return written.identity < wanted;
-  };
+const std::string* WrittenPages::SourceOf(const FileIdentity& page) const {
   auto sorted_end = pages_.begin() + static_cast<std::ptrdiff_t>(sorted_);
-  auto found = std::lower_bound(pages_.begin(), sorted_end, identity, by_identity);
-  if (found == sorted_end || identity < found->identity) {
-    found = std::find_if(sorted_end, pages_.end(), [&](const Written& written) {
-      return !(written.identity < identity) && !(identity < written.identity);
-    });
+  auto found = std::lower_bound(pages_.begin(), sorted_end, page,
+                                [](const Written& w, const FileIdentity& p) { return Before(w.page, p); });
+  if (found == sorted_end || !Same(found->page, page)) {
+    found = std::find_if(sorted_end, pages_.end(), [&](const Written& w) { return Same(w.page, page); });
     if (found == pages_.end()) return nullptr;
   }
   return &sources_[found->source];
 }
 
-void WrittenPages::Record(size_t source, const std::string& page) {
-  // A page that cannot be identified now was removed at once by someone
-  // else: nothing of this run is there to keep.
-  FileIdentity identity;
-  if (!ReadFileIdentity(page, &identity)) return;
-  pages_.push_back({identity, source});
+void WrittenPages::Record(size_t source, const FileIdentity& page) {
+  pages_.push_back({page, source});
   if (pages_.size() - sorted_ < kUnsortedPages) return;
-  auto by_identity = [](const Written& a, const Written& b) { return a.identity < b.identity; };
+  auto by_page = [](const Written& a, const Written& b) { return Before(a.page, b.page); };
   auto sorted_end = pages_.begin() + static_cast<std::ptrdiff_t>(sorted_);
   // The merge's buffer holds the shorter part: the newest pages only.
-  std::sort(sorted_end, pages_.end(), by_identity);
-  std::inplace_merge(pages_.begin(), sorted_end, pages_.end(), by_identity);
+  std::sort(sorted_end, pages_.end(), by_page);
+  std::inplace_merge(pages_.begin(), sorted_end, pages_.end(), by_page);
   sorted_ = pages_.size();
 }
 

@@ -295,6 +295,29 @@ TEST_F(CliTest, ASecondSourceForAPageWrittenInThisRunIsRefused) {
   EXPECT_TRUE(fs::is_symlink(Path("link.html")));
 }
 
+// A run of many files keeps every page it wrote, the first as the last:
+// the record is sorted in batches, and a page is found in either part.
+TEST_F(CliTest, AManyFileRunRefusesEachSecondSourceForItsFirstOne) {
+  std::vector<std::string> arguments;
+  for (int n = 0; n < 300; ++n) {
+    const std::string name = "n" + std::to_string(1000 + n);
+    WriteFile(name + ".txt", name);
+    arguments.push_back(name + ".txt");
+  }
+  std::string expected;
+  for (int n : {0, 150, 298, 299}) {
+    const std::string name = "n" + std::to_string(1000 + n);
+    WriteFile(name + ".md", "second");
+    arguments.push_back(name + ".md");
+    expected += "kestrova: " + name + ".md: " + name + ".html is the page of " + name +
+                ".txt, written in this run; not converted\n";
+  }
+  Outcome run = Run(arguments);
+  EXPECT_EQ(run.exit_status, 1);
+  EXPECT_EQ(run.err, expected);
+  EXPECT_EQ(ReadFile("n1150.html"), ReferenceHeader("n1150.txt") + "n1150" + kReferenceFooter);
+}
+
 TEST_F(CliTest, MissingOutputFolderIsNotCreated) {
   WriteFile("memo.txt", "x");
   Outcome run = Run({"-o", "nowhere", "memo.txt"});
