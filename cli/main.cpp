@@ -163,7 +163,7 @@ int Run(int argc, char** argv) {
   }
   RemovePageOnEndingSignals();
   int status = kAllConverted;
-  WrittenPages written(options.files);
+  WrittenPages written(options.files, options.output_dir);
   ProgressLine progress(options.progress, options.files);
   for (size_t index = 0; index < options.files.size(); ++index) {
     if (!ConvertOne(index, options, &written, verbose_out, progress)) status = kSomeFailed;

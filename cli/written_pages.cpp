@@ -1,6 +1,9 @@
 #include "cli/written_pages.h"
 
 #include <algorithm>
+#include <utility>
+
+#include "engine/paths.h"
 
 namespace kestrova {
 namespace {
@@ -14,22 +17,42 @@ bool Same(const FileIdentity& a, const FileIdentity& b) { return !(a < b) && !(b
 
 }  // namespace
 
-WrittenPages::WrittenPages(const std::vector<std::string>& sources) : sources_(sources) {
+WrittenPages::WrittenPages(const std::vector<std::string>& sources, std::string folder,
+                           IdentityReader read_identity)
+    : sources_(sources), folder_(std::move(folder)), read_identity_(std::move(read_identity)) {
   pages_.reserve(sources.size());
 }
 
-const std::string* WrittenPages::SourceOf(const FileIdentity& page) const {
+size_t WrittenPages::Find(const FileIdentity& page) const {
   auto sorted_end = pages_.begin() + static_cast<std::ptrdiff_t>(sorted_);
   auto found = std::lower_bound(pages_.begin(), sorted_end, page,
                                 [](const Written& w, const FileIdentity& p) { return Before(w.page, p); });
   if (found == sorted_end || !Same(found->page, page)) {
     found = std::find_if(sorted_end, pages_.end(), [&](const Written& w) { return Same(w.page, page); });
-    if (found == pages_.end()) return nullptr;
   }
-  return &sources_[found->source];
+  return static_cast<size_t>(found - pages_.begin());
+}
+
+const std::string* WrittenPages::SourceOf(const FileIdentity& page) const {
+  const size_t found = Find(page);
+  if (found == pages_.size()) return nullptr;
+  const std::string& source = sources_[pages_[found].source];
+  // Where that source's page is: the path fitted when it was written.
+  std::string path;
+  if (!PageDestination(source, folder_, &path)) return nullptr;
+  FileIdentity now;
+  if (!read_identity_(path, &now) || !Same(now, page)) return nullptr;
+  return &source;
 }
 
 void WrittenPages::Record(size_t source, const FileIdentity& page) {
+  // A file that has this identity now is this page, so an earlier page
+  // with it is gone.
+  const size_t found = Find(page);
+  if (found != pages_.size()) {
+    pages_[found].source = source;
+    return;
+  }
   pages_.push_back({page, source});
   if (pages_.size() - sorted_ < kUnsortedPages) return;
   auto by_page = [](const Written& a, const Written& b) { return Before(a.page, b.page); };

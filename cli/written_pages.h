@@ -4,6 +4,7 @@
 #ifndef KESTROVA_CLI_WRITTEN_PAGES_H_
 #define KESTROVA_CLI_WRITTEN_PAGES_H_
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,15 +14,25 @@ namespace kestrova {
 
 // Pages are known as the files they are (platform.h's FileIdentity), so
 // that the same path, a symbolic link to the page and another case of its
-// name where case is ignored all find it.
+// name where case is ignored all find it. An identity is the page's only
+// while the page is still there: once another program replaces it, the file
+// system may give the freed identity to any new file, such as the next
+// source's page.
 class WrittenPages {
  public:
+  // Reads the identity of the file a path names (as ReadFileIdentity).
+  using IdentityReader = std::function<bool(const std::string& path, FileIdentity* identity)>;
+
   // sources: the run's FILEs, which outlive this; pages are recorded by
   // the index of their source, so that a run of many files keeps little.
-  explicit WrittenPages(const std::vector<std::string>& sources);
+  // folder: the run's page folder as PageDestination takes it (empty: each
+  // page next to its source).
+  WrittenPages(const std::vector<std::string>& sources, std::string folder,
+               IdentityReader read_identity = ReadFileIdentity);
 
-  // The source whose page, written earlier in this run, is the file page;
-  // null when there is none.
+  // The source whose page, written earlier in this run, the file page
+  // still is: that source's page path names it now. Null when there is
+  // none.
   const std::string* SourceOf(const FileIdentity& page) const;
 
   // Records that the page of sources[source] has been written as page.
@@ -33,9 +44,16 @@ class WrittenPages {
     size_t source;
   };
 
+  // The index in pages_ of the page recorded as page; pages_.size() when
+  // there is none.
+  size_t Find(const FileIdentity& page) const;
+
   const std::vector<std::string>& sources_;
+  const std::string folder_;
+  const IdentityReader read_identity_;
   // Sorted by page up to sorted_; the newest after it, looked through one
-  // by one until there are enough of them to sort in.
+  // by one until there are enough of them to sort in. An identity is
+  // recorded once: for its newest page.
   std::vector<Written> pages_;
   size_t sorted_ = 0;
 };

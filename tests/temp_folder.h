@@ -1,4 +1,5 @@
-// A test fixture with a folder of its own under /tmp, removed with
+// A test fixture with a folder of its own under /tmp (or the parent
+// folder given, for a test that needs another file system), removed with
 // everything in it when the test ends.
 #ifndef KESTROVA_TESTS_TEMP_FOLDER_H_
 #define KESTROVA_TESTS_TEMP_FOLDER_H_
@@ -16,9 +17,9 @@ namespace kestrova {
 
 class TempFolderTest : public testing::Test {
  protected:
-  TempFolderTest() {
-    char pattern[] = "/tmp/kestrova-test-XXXXXX";
-    if (mkdtemp(pattern) == nullptr) throw std::runtime_error("mkdtemp failed");
+  explicit TempFolderTest(const std::string& parent = "/tmp") {
+    std::string pattern = parent + "/kestrova-test-XXXXXX";
+    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
     path_ = pattern;
   }
   ~TempFolderTest() override { std::filesystem::remove_all(path_); }

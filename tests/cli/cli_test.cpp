@@ -318,6 +318,73 @@ TEST_F(CliTest, AManyFileRunRefusesEachSecondSourceForItsFirstOne) {
   EXPECT_EQ(ReadFile("n1150.html"), ReferenceHeader("n1150.txt") + "n1150" + kReferenceFooter);
 }
 
+// On a file system that gives a freed inode to the next new file, as ext4
+// does and tmpfs (often /tmp) does not.
+class CliInodeReuseTest : public TempFolderTest {
+ protected:
+  CliInodeReuseTest() : TempFolderTest("/var/tmp") {}
+
+  // How child ended, killed if it has not within seconds.
+  static int WaitAtMost(pid_t child, int seconds) {
+    int status = 0;
+    for (int waited = 0; waited < seconds * 100; ++waited) {
+      if (waitpid(child, &status, WNOHANG) == child) return status;
+      usleep(10000);
+    }
+    kill(child, SIGKILL);
+    waitpid(child, &status, 0);
+    return status;
+  }
+};
+
+// Another run replaces f1.html while this run waits on slow.txt, and the
+// file system gives the old f1.html's inode to that run's f2.html. This
+// run recorded that inode as f1.html, which it no longer is: f2.txt is
+// converted, not refused as a second source for f1.txt's page.
+TEST_F(CliInodeReuseTest, APageReplacedByAnotherRunIsNoLongerThisRunsPage) {
+  WriteFile("f1.txt", "one");
+  WriteFile("f2.txt", "two");
+  ASSERT_EQ(mkfifo(Path("slow.txt").c_str(), 0600), 0);
+  const int err = open(Path("first.err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  const pid_t first = fork();
+  if (first == 0) {
+    dup2(err, STDERR_FILENO);
+    if (chdir(folder().c_str()) == 0) {
+      execl(KESTROVA_BINARY, "kestrova", "f1.txt", "slow.txt", "f2.txt",
+            static_cast<char*>(nullptr));
+    }
+    _exit(127);
+  }
+  close(err);
+  // The first run has written and recorded f1.html once it opens slow.txt,
+  // and a writer that does not wait can open the pipe only then.
+  int writer = -1;
+  for (int waited = 0; writer < 0 && waited < 1000; ++waited) {
+    writer = open(Path("slow.txt").c_str(), O_WRONLY | O_NONBLOCK);
+    if (writer < 0) usleep(10000);
+  }
+  struct stat recorded = {};
+  EXPECT_EQ(stat(Path("f1.html").c_str(), &recorded), 0);
+  const int second = std::system(("cd " + Quote(folder().string()) + " && timeout 30 " +
+                                  CommandLine({"f1.txt", "f2.txt"}))
+                                     .c_str());
+  struct stat reused = {};
+  EXPECT_EQ(stat(Path("f2.html").c_str(), &reused), 0);
+  WriteFile("f2.txt", "two, as the first run reads it");
+  if (writer >= 0) close(writer);  // slow.txt ends empty
+  const int status = WaitAtMost(first, 30);
+  ASSERT_GE(writer, 0) << "the first run never opened slow.txt";
+  ASSERT_EQ(second, 0);
+  if (reused.st_ino != recorded.st_ino) {
+    GTEST_SKIP() << "the file system of " << folder() << " gave f1.html's freed inode to "
+                 << "no new file: nothing to tell apart";
+  }
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(ReadFile("first.err"), "");
+  EXPECT_EQ(ReadFile("f2.html"),
+            ReferenceHeader("f2.txt") + "two, as the first run reads it" + kReferenceFooter);
+}
+
 TEST_F(CliTest, MissingOutputFolderIsNotCreated) {
   WriteFile("memo.txt", "x");
   Outcome run = Run({"-o", "nowhere", "memo.txt"});
