@@ -4,8 +4,10 @@
 #   bash scripts/fuzz.sh [SECONDS_PER_TARGET [WORKERS]]    (default 600 2)
 # Each target grows its corpus in build-fuzz/corpus/TARGET, starting from the
 # seeds of tests/fuzz/make_seeds.py, and logs to build-fuzz/logs/TARGET.log.
-# An input that fails is written to build-fuzz/findings/ and the script
-# stops with a failure and the end of the log.
+# Each target ends with a line "fuzz: TARGET passed" or "fuzz: TARGET
+# failed"; an input that fails is written to build-fuzz/findings/, the end
+# of the log is shown, and the script goes on with the next target and
+# fails at the end.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-600}
@@ -20,11 +22,12 @@ cmake --build build-fuzz -j 4 --target "${targets[@]%=*}"
 python3 tests/fuzz/make_seeds.py build-fuzz/seeds
 mkdir -p build-fuzz/findings build-fuzz/logs
 
-# Stops the script with the end of a target's log.
+status=0
+# Reports a target's failure with the end of its log.
 fail() {
   tail -n 40 "build-fuzz/logs/$1.log"
   echo "fuzz: $1 failed; the input is in build-fuzz/findings/" >&2
-  exit 1
+  status=1
 }
 
 for entry in "${targets[@]}"; do
@@ -40,12 +43,19 @@ for entry in "${targets[@]}"; do
            -dict=tests/fuzz/document.dict -artifact_prefix="build-fuzz/findings/$target-")
   # Every seed and corpus input once, in one process: in fork mode libFuzzer
   # drops an initial input that fails without counting it as a failure.
-  "build-fuzz/tests/fuzz/$target" -runs=0 "${options[@]}" "$corpus" build-fuzz/seeds \
-      >"$log" 2>&1 || fail "$target"
+  if ! "build-fuzz/tests/fuzz/$target" -runs=0 "${options[@]}" "$corpus" build-fuzz/seeds \
+      >"$log" 2>&1; then
+    fail "$target"
+    continue
+  fi
   touch "build-fuzz/logs/$target.start"
-  "build-fuzz/tests/fuzz/$target" -fork="$workers" -max_total_time="$seconds" \
-      -print_final_stats=1 "${options[@]}" "$corpus" build-fuzz/seeds \
-      >>"$log" 2>&1 || fail "$target"
-  [ -z "$(find build-fuzz/findings -newer "build-fuzz/logs/$target.start" -print -quit)" ] || fail "$target"
+  if ! "build-fuzz/tests/fuzz/$target" -fork="$workers" -max_total_time="$seconds" \
+      -print_final_stats=1 "${options[@]}" "$corpus" build-fuzz/seeds >>"$log" 2>&1 ||
+     [ -n "$(find build-fuzz/findings -newer "build-fuzz/logs/$target.start" -print -quit)" ]; then
+    fail "$target"
+    continue
+  fi
   grep -E '^#[0-9]+: ' "$log" | tail -n 1
+  echo "fuzz: $target passed"
 done
+exit "$status"

@@ -38,6 +38,8 @@ const CharsetCase kCharsetCases[] = {
     {"PureAscii", "plain <ascii> & \"text\"\r\n", 1 << 20, true, "", "Shift_JIS"},
     {"ShiftJisJapanese", kJapanese + "\r\n", 1 << 20, true, "", "Shift_JIS"},
     {"Utf8ThenAByteNoSequenceHas", kMemo + "\xff", 1 << 20, true, "", "Shift_JIS"},
+    // F5 to F7 once led four bytes, but only to values beyond U+10FFFF.
+    {"Utf8ThenALeadBeyondF4", kMemo + "\xf5\x80\x80\x80", 1 << 20, true, "", "Shift_JIS"},
     // The first block's edge falls inside a character: its first byte, or
     // three of four, are in the block.
     {"SequenceCutByTheFirstBlock", AsciiToEdge(1) + kMemo, 1 << 20, true, "", "UTF-8"},

@@ -48,12 +48,14 @@ TEST(TitleMarkup, EscapesAndSpellsOutUtf8) {
       {"\"q\".txt", "&quot;q&quot;.txt"},
       {"\xe3\x83\xa1\xe3\x83\xa2.txt", "&#x30E1;&#x30E2;.txt"},  // メモ
       {"\xf0\x9f\x98\x80", "&#x1F600;"},
+      {"\xc2\x80", "&#x80;"},  // the first character beyond ASCII
       // Not UTF-8 (here Shift_JIS): the bytes pass as they are.
       {"\x83\x81\x83\x82.txt", "\x83\x81\x83\x82.txt"},
       {"\xc0\xaf&", "\xc0\xaf&amp;"},  // overlong form
       {"\xed\xa0\x80", "\xed\xa0\x80"},  // surrogate
       {"\xe0\x80\xaf", "\xe0\x80\xaf"},  // overlong form of three bytes
       {"\xf4\x90\x80\x80", "\xf4\x90\x80\x80"},  // beyond U+10FFFF
+      {"\xf5\x80\x80\x80", "\xf5\x80\x80\x80"},  // a lead byte beyond U+10FFFF
       {"\xe3\x83", "\xe3\x83"},  // cut short
   };
   for (const auto& [title, markup] : cases) {
