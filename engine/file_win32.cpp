@@ -104,10 +104,11 @@ bool InUse(const std::string& path) {
 // nothing was opened.
 int SourceOpenError(const std::string& path) {
   DWORD error = GetLastError();
-  DWORD attributes = GetFileAttributesA(path.c_str());
-  if (error == ERROR_ACCESS_DENIED && attributes != INVALID_FILE_ATTRIBUTES &&
-      (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-    return kFolderNotFile;
+  if (error == ERROR_ACCESS_DENIED) {
+    DWORD attributes = GetFileAttributesA(path.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+      return kFolderNotFile;
+    }
   }
   return static_cast<int>(error);
 }

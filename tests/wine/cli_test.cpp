@@ -190,12 +190,11 @@ TEST(Converter, APageInUseIsRefusedBeforeItIsWritten) {
   }
 }
 
-// The last step fails: the old page changes while the new one is written
-// (the source, a pipe, waits for the test meanwhile), so nothing can be
-// renamed over it. Opened by another program, whatever it shares, it is in
-// use; a folder put in its place is no program's doing, and the message
-// says what the system said. The temporary file is gone either way.
-TEST(Converter, APageChangedWhileWrittenIsNotReplacedAndLeavesNoTemporary) {
+// The last step fails: another program opens the old page while the new
+// one is written (the source, a pipe, waits for the test meanwhile), so it
+// cannot be renamed over it. Said so, whatever the program shares; the
+// temporary file is gone.
+TEST(Converter, APageOpenedWhileWrittenIsNotReplacedAndLeavesNoTemporary) {
   for (DWORD sharing : kHolderSharing) {
     SCOPED_TRACE(sharing);
     TemporaryCurrentDirectory directory;
@@ -220,7 +219,12 @@ TEST(Converter, APageChangedWhileWrittenIsNotReplacedAndLeavesNoTemporary) {
     EXPECT_EQ(Contents("out\\slow.html"), "old");
     EXPECT_EQ(kestrova_test::FolderNames("out"), std::vector<std::string>{"slow.html"});
   }
+}
 
+// A folder put in the old page's place while the new one is written stops
+// the rename too, but no program has it open: the message says what the
+// system said.
+TEST(Converter, APageReplacedByAFolderWhileWrittenIsNotSaidToBeInUse) {
   TemporaryCurrentDirectory directory;
   MakeFolder("out");
   WriteFileBytes("out\\slow.html", "old");
