@@ -146,11 +146,13 @@ bool TakeOption(int option, const char* value, CliOptions* options, std::string*
 }
 
 // The long options whose names begin with what argument ("--name" or
-// "--name=VALUE") names, as "--verbose, --version".
+// "--name=VALUE") names, as "--verbose, --version". No name ("--=x") is
+// no option's beginning.
 std::string LongOptionsBeginningAs(const std::string& argument, int* count) {
   const std::string name = argument.substr(2, argument.find('=') - 2);
   std::string names;
   *count = 0;
+  if (name.empty()) return names;
   for (const option* o = kLongOptions; o->name != nullptr; ++o) {
     if (std::string(o->name).compare(0, name.size(), name) != 0) continue;
     names += (*count == 0 ? "--" : ", --") + std::string(o->name);

@@ -1,4 +1,4 @@
-#include <csignal>
+#include <windows.h>
 
 #include "cli/signals.h"
 #include "engine/engine.h"
@@ -6,23 +6,21 @@
 namespace kestrova {
 namespace {
 
-// Ends the program as the signal would, leaving no temporary page file.
-extern "C" void RemovePageAndEnd(int signal_number) {
+// Called on a thread the system starts for the event. Logoff and shutdown
+// are not sent to a console program that loads user32, as this one does.
+// The program then ends as Windows ends a console program on these events
+// (Wine would give 0, as if all had been converted).
+BOOL WINAPI RemovePageAndEnd(DWORD event) {
+  if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT && event != CTRL_CLOSE_EVENT) {
+    return FALSE;
+  }
   RemoveTemporaryPage();
-  std::signal(signal_number, SIG_DFL);
-  std::raise(signal_number);
+  ExitProcess(STATUS_CONTROL_C_EXIT);
 }
 
 }  // namespace
 
-// Of the C library's signals, SIGINT (Ctrl-C) and SIGTERM are the ones
-// that come from outside the program.
-void RemovePageOnEndingSignals() {
-  for (int signal_number : {SIGINT, SIGTERM}) {
-    if (std::signal(signal_number, RemovePageAndEnd) == SIG_IGN) {
-      std::signal(signal_number, SIG_IGN);
-    }
-  }
-}
+// A Ctrl-C that whoever started the program disabled reaches no handler.
+void RemovePageOnEndingSignals() { SetConsoleCtrlHandler(RemovePageAndEnd, TRUE); }
 
 }  // namespace kestrova

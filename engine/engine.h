@@ -300,7 +300,9 @@ ConvertResult ConvertToPage(const std::string& source_path,
 ConvertResult ConvertStandardStreams(const DocumentOptions& options);
 
 // Removes the temporary file of the page ConvertToPage is writing, if any.
-// Async-signal-safe: for the handlers of signals that end the program.
+// Async-signal-safe: for the handlers of signals that end the program. On
+// Windows, where such a handler runs on a thread of its own, no temporary
+// file is made or put in place after it.
 void RemoveTemporaryPage();
 
 // Text of a system error code, for messages.

@@ -41,7 +41,8 @@ class FileReader : public ByteSource {
 // leaves an existing page as it was, and no partial page ever carries the
 // page's name. An existing page that is no ordinary file (a device such as
 // /dev/full) is written directly, since nothing can be renamed over it.
-// An existing page without any write permission is refused as read-only.
+// An existing page without any write permission (on Windows, with the
+// read-only attribute) is refused as read-only.
 //
 // On POSIX the temporary file is made with no more rights than the page
 // will have, and takes an existing page's owner and group as far as the

@@ -43,6 +43,24 @@ std::string FinalPath(HANDLE file, const std::string& path) {
 
 constexpr DWORD kAllSharing = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
+// ERROR_DIRECTORY_NOT_SUPPORTED, which MinGW's headers lack: a folder
+// named as a source.
+constexpr int kFolderNotFile = 336;
+
+// The temporary file and the record of it change only while this lock is
+// held, and RemoveTemporaryPage, which runs on a thread of its own (that of
+// a console control event), holds it for good: it sees the file exactly
+// when the record names it, and none is made or renamed after it.
+SRWLOCK g_temporary_lock = SRWLOCK_INIT;
+
+class TemporaryLock {
+ public:
+  TemporaryLock() { AcquireSRWLockExclusive(&g_temporary_lock); }
+  ~TemporaryLock() { ReleaseSRWLockExclusive(&g_temporary_lock); }
+  TemporaryLock(const TemporaryLock&) = delete;
+  TemporaryLock& operator=(const TemporaryLock&) = delete;
+};
+
 // Creates a file of a name of its own next to path, as short as a page's
 // name (".html") so that it fits wherever the page fits, and makes it the
 // pending page. The names count on from the process id, so that runs side
@@ -52,6 +70,7 @@ int CreateTemporary(const std::string& path, HANDLE* file, std::string* temporar
   const char* name_start = PathFindFileNameA(path.c_str());
   const std::string folder(path.c_str(), static_cast<size_t>(name_start - path.c_str()));
   static unsigned counter = GetCurrentProcessId();
+  TemporaryLock lock;
   for (int attempt = 0; attempt < 100; ++attempt) {
     char name[8];
     wsprintfA(name, "~%04x", ++counter & 0xFFFF);
@@ -71,12 +90,27 @@ int CreateTemporary(const std::string& path, HANDLE* file, std::string* temporar
 }
 
 // Whether another program has the file at path open: then nothing can be
-// renamed over it, and a handle that shares nothing is refused.
+// renamed over it, and a handle that shares nothing is refused. Any other
+// failure (a folder now at path) is no sign of it.
 bool InUse(const std::string& path) {
   HANDLE probe = CreateFileA(path.c_str(), DELETE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
   if (probe == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_SHARING_VIOLATION;
   CloseHandle(probe);
   return false;
+}
+
+// Why the source at path could not be opened. A folder gives "access
+// denied", like a file without rights: told apart only to say so, since
+// nothing was opened.
+int SourceOpenError(const std::string& path) {
+  DWORD error = GetLastError();
+  if (error == ERROR_ACCESS_DENIED) {
+    DWORD attributes = GetFileAttributesA(path.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+      return kFolderNotFile;
+    }
+  }
+  return static_cast<int>(error);
 }
 
 }  // namespace
@@ -91,7 +125,7 @@ int FileReader::Open(const std::string& path) {
                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                             nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN,
                             nullptr);
-  if (file == INVALID_HANDLE_VALUE) return static_cast<int>(GetLastError());
+  if (file == INVALID_HANDLE_VALUE) return SourceOpenError(path);
   handle_ = Stored(file);
   owned_ = true;
   return 0;
@@ -125,6 +159,7 @@ FileWriter::~FileWriter() { Discard(); }
 int FileWriter::Open(const std::string& path, const FileReader& source,
                      bool* same_file) {
   *same_file = false;
+  open_status_ = ConvertStatus::kDestinationOpenFailed;
   // The identity is read through a handle that asks for no data, so that
   // neither a read-only page nor one another program holds open hides it,
   // and nothing opens the page for writing before it is known.
@@ -135,16 +170,31 @@ int FileWriter::Open(const std::string& path, const FileReader& source,
     return static_cast<int>(GetLastError());
   }
   bool device = false;
+  bool read_only = false;
   std::string target = path;
   if (exists) {
     device = GetFileType(existing) != FILE_TYPE_DISK;
     // A source that is no disk file (a pipe) is no page either.
     bool comparable = !device && GetFileType(Handle(source.handle_)) == FILE_TYPE_DISK;
     int error = comparable ? CompareIdentity(existing, Handle(source.handle_), same_file) : 0;
-    if (!device) target = FinalPath(existing, path);
+    if (!device) {
+      target = FinalPath(existing, path);
+      // Read from this handle, through any link: the file the rename would
+      // replace. Refused here, since an administrator's rename would
+      // replace a read-only file as any other.
+      BY_HANDLE_FILE_INFORMATION info;
+      if (error == 0 && !GetFileInformationByHandle(existing, &info)) {
+        error = static_cast<int>(GetLastError());
+      }
+      read_only = error == 0 && (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0;
+    }
     CloseHandle(existing);
     if (error != 0) return error;
     if (*same_file) return 0;
+  }
+  if (read_only) {
+    open_status_ = ConvertStatus::kPageReadOnly;
+    return ERROR_ACCESS_DENIED;
   }
   if (device) {  // written as it is
     HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ,
@@ -210,6 +260,7 @@ int FileWriter::Commit() {
   handle_ = -1;
   owned_ = false;
   if (temporary_.empty()) return error;
+  TemporaryLock lock;
   if (error == 0 &&
       !MoveFileExA(temporary_.c_str(), target_.c_str(), MOVEFILE_REPLACE_EXISTING)) {
     error = static_cast<int>(GetLastError());
@@ -227,16 +278,19 @@ void FileWriter::Discard() {
   handle_ = -1;
   owned_ = false;
   if (temporary_.empty()) return;
+  TemporaryLock lock;
   DeleteFileA(temporary_.c_str());
   ClearPendingPage();
   temporary_.clear();
 }
 
 void RemoveTemporaryPage() {
+  AcquireSRWLockExclusive(&g_temporary_lock);  // never released: the program is ending
   if (const char* path = PendingPage()) DeleteFileA(path);
 }
 
 std::string SystemErrorText(int system_error) {
+  if (system_error == kFolderNotFile) return "Is a directory";  // as POSIX says it
   char text[512];
   DWORD size = FormatMessageA(
       FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,

@@ -145,6 +145,8 @@ TEST(ParseArguments, UsageErrorsSayWhatIsWrong) {
       {{"a.txt", "--bogus=1"}, "unknown option --bogus=1"},
       {{"--ver", "a.txt"}, "option --ver is ambiguous (--verbose, --version)"},
       {{"a.txt", "--v=1"}, "option --v is ambiguous (--verbose, --version)"},
+      {{"--=x", "a.txt"}, "unknown option --=x"},
+      {{"a.txt", "--="}, "unknown option --="},
       {{"--charset=" + std::string(41, 'x'), "a.txt"}, charset_error},
       {{"-vx", "a.txt"}, "unknown option -x"},
       {{"--no-link=0", "a.txt"}, "option --no-link takes no value"},

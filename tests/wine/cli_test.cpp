@@ -55,6 +55,7 @@ TEST(Converter, TheTitleIsRightUnderEitherCharset) {
       {"", utf8, "UTF-8", references},
       {"", "\xef\xbb\xbf" + memo, "UTF-8", references},
       {"--charset utf-8 ", memo, "utf-8", references},
+      {"--charset UTF8 ", memo, "UTF8", references},
       {"", memo, "Shift_JIS", memo + kHyou + "&amp;.txt"},
       {"--charset Shift_JIS ", utf8, "Shift_JIS", memo + kHyou + "&amp;.txt"},
   };
@@ -152,68 +153,128 @@ TEST(Converter, AFileAtTheTemporaryNameIsLeftAlone) {
             (std::vector<std::string>{"memo.html", "memo.txt", taken}));
 }
 
+// How another program may hold a page open: whatever it shares, the page
+// cannot be replaced meanwhile.
+constexpr DWORD kHolderSharing[] = {
+    0,
+    FILE_SHARE_READ | FILE_SHARE_WRITE,
+    FILE_SHARE_DELETE,
+    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+};
+
+HANDLE OpenAsAnotherProgram(const std::string& path, DWORD sharing) {
+  return CreateFileA(path.c_str(), GENERIC_READ, sharing, nullptr, OPEN_EXISTING, 0, nullptr);
+}
+
+bool EndsWith(const std::string& text, const std::string& end) {
+  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
 // A page another program has open cannot be replaced: found out before
 // anything is written.
 TEST(Converter, APageInUseIsRefusedBeforeItIsWritten) {
-  TemporaryCurrentDirectory directory;
-  WriteFileBytes("p.txt", "new");
-  WriteFileBytes("p.html", "old");
-  HANDLE reader = CreateFileA("p.html", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                              nullptr, OPEN_EXISTING, 0, nullptr);
-  ASSERT_NE(reader, INVALID_HANDLE_VALUE);
-  kestrova_test::ConsoleRun run = kestrova_test::RunConsoleProgram(KESTROVA_CLI_EXE, "p.txt");
-  CloseHandle(reader);
-  EXPECT_EQ(run.exit_code, 1u);
-  EXPECT_EQ(run.messages,
-            "kestrova: p.txt: p.html is in use by another program; not converted\r\n");
-  EXPECT_EQ(Contents("p.html"), "old");
-  EXPECT_EQ(kestrova_test::FolderNames("."), (std::vector<std::string>{"p.html", "p.txt"}));
+  for (DWORD sharing : kHolderSharing) {
+    SCOPED_TRACE(sharing);
+    TemporaryCurrentDirectory directory;
+    WriteFileBytes("p.txt", "new");
+    WriteFileBytes("p.html", "old");
+    HANDLE holder = OpenAsAnotherProgram("p.html", sharing);
+    ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+    kestrova_test::ConsoleRun run = kestrova_test::RunConsoleProgram(KESTROVA_CLI_EXE, "p.txt");
+    CloseHandle(holder);
+    EXPECT_EQ(run.exit_code, 1u);
+    EXPECT_EQ(run.messages,
+              "kestrova: p.txt: p.html is in use by another program; not converted\r\n");
+    EXPECT_EQ(Contents("p.html"), "old");
+    EXPECT_EQ(kestrova_test::FolderNames("."), (std::vector<std::string>{"p.html", "p.txt"}));
+  }
 }
 
 // The last step fails: another program opens the old page while the new
 // one is written (the source, a pipe, waits for the test meanwhile), so it
-// cannot be renamed over it. Said so; the temporary file is gone.
+// cannot be renamed over it. Said so, whatever the program shares; the
+// temporary file is gone.
 TEST(Converter, APageOpenedWhileWrittenIsNotReplacedAndLeavesNoTemporary) {
+  for (DWORD sharing : kHolderSharing) {
+    SCOPED_TRACE(sharing);
+    TemporaryCurrentDirectory directory;
+    MakeFolder("out");
+    WriteFileBytes("out\\slow.html", "old");
+    kestrova_test::SlowSource source;
+    HANDLE holder = INVALID_HANDLE_VALUE;
+    kestrova_test::ProgramHooks hooks;
+    hooks.meanwhile = [&] {
+      source.StartPage("new", "out", 1);
+      holder = OpenAsAnotherProgram("out\\slow.html", sharing);
+      EXPECT_NE(holder, INVALID_HANDLE_VALUE);
+      source.End();
+    };
+    kestrova_test::ConsoleRun run = kestrova_test::RunConsoleProgram(
+        KESTROVA_CLI_EXE, "-o out " + source.path(), "", "", hooks);
+    CloseHandle(holder);
+    EXPECT_EQ(run.exit_code, 1u);
+    EXPECT_EQ(run.messages, "kestrova: " + source.path() +
+                                ": out\\slow.html is in use by another program, so it was not "
+                                "replaced; not converted\r\n");
+    EXPECT_EQ(Contents("out\\slow.html"), "old");
+    EXPECT_EQ(kestrova_test::FolderNames("out"), std::vector<std::string>{"slow.html"});
+  }
+}
+
+// A folder put in the old page's place while the new one is written stops
+// the rename too, but no program has it open: the message says what the
+// system said.
+TEST(Converter, APageReplacedByAFolderWhileWrittenIsNotSaidToBeInUse) {
   TemporaryCurrentDirectory directory;
   MakeFolder("out");
   WriteFileBytes("out\\slow.html", "old");
-  char pipe_name[64];
-  wsprintfA(pipe_name, "\\\\.\\pipe\\kestrova-test-%lu\\slow.txt", GetCurrentProcessId());
-  HANDLE pipe = CreateNamedPipeA(pipe_name, PIPE_ACCESS_OUTBOUND, PIPE_TYPE_BYTE | PIPE_WAIT,
-                                 1, 4096, 4096, 0, nullptr);
-  ASSERT_NE(pipe, INVALID_HANDLE_VALUE);
-  HANDLE reader = INVALID_HANDLE_VALUE;
+  kestrova_test::SlowSource source;
   kestrova_test::ProgramHooks hooks;
   hooks.meanwhile = [&] {
-    ConnectNamedPipe(pipe, nullptr);
-    DWORD put = 0;
-    WriteFile(pipe, "new", 3, &put, nullptr);
-    for (int waited = 0; kestrova_test::FolderNames("out").size() < 2 && waited < 500;
-         ++waited) {
-      Sleep(10);
-    }
-    EXPECT_EQ(kestrova_test::FolderNames("out").size(), 2u) << "no temporary file seen";
-    reader = CreateFileA("out\\slow.html", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                         nullptr, OPEN_EXISTING, 0, nullptr);
-    EXPECT_NE(reader, INVALID_HANDLE_VALUE);
-    CloseHandle(pipe);  // the end of the source
+    source.StartPage("new", "out", 1);
+    EXPECT_TRUE(DeleteFileA("out\\slow.html"));
+    MakeFolder("out\\slow.html");
+    source.End();
   };
   kestrova_test::ConsoleRun run = kestrova_test::RunConsoleProgram(
-      KESTROVA_CLI_EXE, std::string("-o out ") + pipe_name, "", "", hooks);
-  CloseHandle(reader);
+      KESTROVA_CLI_EXE, "-o out " + source.path(), "", "", hooks);
   EXPECT_EQ(run.exit_code, 1u);
-  EXPECT_EQ(run.messages, std::string("kestrova: ") + pipe_name +
-                              ": out\\slow.html is in use by another program, so it was not "
-                              "replaced; not converted\r\n");
-  EXPECT_EQ(Contents("out\\slow.html"), "old");
+  const std::string start = "kestrova: " + source.path() + ": cannot write out\\slow.html: ";
+  EXPECT_EQ(run.messages.compare(0, start.size(), start), 0) << run.messages;
+  EXPECT_TRUE(EndsWith(run.messages, "; not converted\r\n")) << run.messages;
   EXPECT_EQ(kestrova_test::FolderNames("out"), std::vector<std::string>{"slow.html"});
+  EXPECT_NE(GetFileAttributesA("out\\slow.html") & FILE_ATTRIBUTE_DIRECTORY, 0u);
 }
 
+// Refused as the Linux build refuses a page without write permission: an
+// administrator would replace it (as root under Wine does).
+TEST(Converter, AReadOnlyPageIsRefused) {
+  TemporaryCurrentDirectory directory;
+  WriteFileBytes("p.txt", "new");
+  WriteFileBytes("p.html", "old");
+  ASSERT_TRUE(SetFileAttributesA("p.html", FILE_ATTRIBUTE_READONLY));
+  kestrova_test::ConsoleRun run = kestrova_test::RunConsoleProgram(KESTROVA_CLI_EXE, "p.txt");
+  EXPECT_EQ(run.exit_code, 1u);
+  EXPECT_EQ(run.messages, "kestrova: p.txt: cannot replace p.html: it is read-only\r\n");
+  EXPECT_EQ(Contents("p.html"), "old");
+  EXPECT_NE(GetFileAttributesA("p.html") & FILE_ATTRIBUTE_READONLY, 0u);
+  EXPECT_EQ(kestrova_test::FolderNames("."), (std::vector<std::string>{"p.html", "p.txt"}));
+}
+
+// A folder is said to be one, in the Linux build's words, not with the
+// "access denied" Windows gives for it.
 TEST(Converter, FailuresDoNotStopTheOthers) {
   TemporaryCurrentDirectory directory;
   WriteFileBytes("good.txt", "x");
   MakeFolder("folder.txt");
-  EXPECT_EQ(RunConverter("missing.txt folder.txt good.txt"), 1u);
+  kestrova_test::ConsoleRun run =
+      kestrova_test::RunConsoleProgram(KESTROVA_CLI_EXE, "missing.txt folder.txt good.txt");
+  EXPECT_EQ(run.exit_code, 1u);
+  const std::string folder_message = "kestrova: folder.txt: cannot open: Is a directory\r\n";
+  ASSERT_TRUE(EndsWith(run.messages, folder_message)) << run.messages;
+  const std::string missing = run.messages.substr(0, run.messages.size() - folder_message.size());
+  EXPECT_EQ(missing.rfind("kestrova: missing.txt: cannot open: ", 0), 0u) << missing;
+  EXPECT_EQ(missing.find("Is a directory"), std::string::npos) << missing;
   EXPECT_TRUE(FileExists("good.html"));
   EXPECT_FALSE(FileExists("missing.html"));
   EXPECT_FALSE(FileExists("folder.html"));

@@ -203,6 +203,10 @@ TEST_F(FaultTableTest, FaultsDuringADropStopOnlyTheirFile) {
   WriteSource(In("held.txt"), "held source");
   WriteSource(In("kept.txt"), "new text");
   WriteFileBytes(In("kept.html"), "the old page");
+  // A page with the read-only attribute, refused as such.
+  WriteSource(In("ro.txt"), "new text");
+  WriteFileBytes(In("ro.html"), "the read-only page");
+  ASSERT_TRUE(SetFileAttributesA(In("ro.html").c_str(), FILE_ATTRIBUTE_READONLY));
   HANDLE held_source = HoldUnshared(In("held.txt"));
   HANDLE held_page = HoldUnshared(In("kept.html"));
   ASSERT_NE(held_source, INVALID_HANDLE_VALUE);
@@ -231,17 +235,18 @@ TEST_F(FaultTableTest, FaultsDuringADropStopOnlyTheirFile) {
   while (japanese.size() < MAX_PATH) japanese += "\\日本語のフォルダ";
 
   WriteSource(In("last.txt"), "last");
-  ExpectDrop({In("held.txt"), In("kept.txt"), sjis_folder + "\\" + sjis_name + ".txt", fits,
-              too_long, japanese, In("last.txt")},
-             {{kCannotOpen}, {kCheckFolder}, kConverted, kConverted, {kPathTooLong},
-              {kPathTooLong}, kConverted});
+  ExpectDrop({In("held.txt"), In("kept.txt"), In("ro.txt"), sjis_folder + "\\" + sjis_name + ".txt",
+              fits, too_long, japanese, In("last.txt")},
+             {{kCannotOpen}, {kCheckFolder}, {kCheckFolder}, kConverted, kConverted,
+              {kPathTooLong}, {kPathTooLong}, kConverted});
   CloseHandle(held_source);
   CloseHandle(held_page);
 
   EXPECT_EQ(Contents(In("kept.html")), "the old page");
+  EXPECT_EQ(Contents(In("ro.html")), "the read-only page");
   EXPECT_EQ(FolderNames(folder_),
             (Names{deep.substr(folder_.size() + 1), "held.txt", "kept.html", "kept.txt",
-                   "last.html", "last.txt", "ソ"}));
+                   "last.html", "last.txt", "ro.html", "ro.txt", "ソ"}));
   EXPECT_EQ(Contents(sjis_folder + "\\" + sjis_name + ".html"),
             Page(sjis_name + ".txt", "表|ポ\\\r\n"));
   EXPECT_EQ(FolderNames(deep), (Names{fits.substr(deep.size() + 1),

@@ -66,6 +66,23 @@ TEST_F(WildcardTest, QuotedPatternInAFolderKeepsTheFolder) {
   EXPECT_TRUE(FileExists("b.html"));
 }
 
+// The search of a folder also finds "." and "..", which no pattern means.
+TEST_F(WildcardTest, APatternForAFolderTakesNeitherItNorItsParent) {
+  kestrova_test::ConsoleRun run = RunConverter("-v sub\\*");
+  EXPECT_EQ(run.exit_code, 0u) << run.messages;
+  EXPECT_EQ(run.messages, "sub\\" + kHyou + "1.txt -> sub\\" + kHyou + "1.html\r\n");
+}
+
+// Matched like any name, a folder is then said to be one.
+TEST_F(WildcardTest, AFolderThePatternMatchesIsSaidToBeOne) {
+  MakeFolder("dd.txt");
+  kestrova_test::ConsoleRun run = RunConverter("-o out *.txt");
+  EXPECT_EQ(run.exit_code, 1u);
+  EXPECT_EQ(run.messages, "kestrova: dd.txt: cannot open: Is a directory\r\n");
+  EXPECT_EQ(kestrova_test::FolderNames("out"),
+            (std::vector<std::string>{"C.html", "a.html", "b.html", kHyou + ".html"}));
+}
+
 TEST_F(WildcardTest, QuotedNameWithASpaceIsOneFile) {
   WriteFileBytes("my memo.txt", "x");
   kestrova_test::ConsoleRun run = RunConverter("\"my memo.txt\"");

@@ -226,7 +226,8 @@ DWORD RunProgram(std::string_view path, const std::string& arguments,
   // No CREATE_NO_WINDOW: with it, Wine does not pass the handles on.
   PROCESS_INFORMATION process = {};
   if (!CreateProcessA(nullptr, &command[0], nullptr, nullptr, redirected,
-                      hooks.before_start ? CREATE_SUSPENDED : 0, nullptr, nullptr,
+                      hooks.creation_flags | (hooks.before_start ? CREATE_SUSPENDED : 0),
+                      nullptr, nullptr,
                       &startup, &process)) {
     ADD_FAILURE() << "cannot start " << command;
     return 0xDEAD;
@@ -280,6 +281,35 @@ ConsoleRun RunConsoleProgram(std::string_view path, const std::string& arguments
   ReadFileBytes(log, &run.messages);
   DeleteFileA(log);
   return run;
+}
+
+SlowSource::SlowSource() {
+  static int counter = 0;
+  char path[64];
+  wsprintfA(path, "\\\\.\\pipe\\kestrova-test-%lu-%d\\slow.txt", GetCurrentProcessId(),
+            ++counter);
+  path_ = path;
+  pipe_ = CreateNamedPipeA(path, PIPE_ACCESS_OUTBOUND, PIPE_TYPE_BYTE | PIPE_WAIT, 1, 4096,
+                           4096, 0, nullptr);
+  if (pipe_ == INVALID_HANDLE_VALUE) ADD_FAILURE() << "cannot create " << path_;
+}
+
+SlowSource::~SlowSource() { End(); }
+
+void SlowSource::StartPage(const std::string& text, const std::string& folder,
+                           size_t old_names) {
+  ConnectNamedPipe(pipe_, nullptr);
+  DWORD put = 0;
+  WriteFile(pipe_, text.data(), static_cast<DWORD>(text.size()), &put, nullptr);
+  for (int waited = 0; FolderNames(folder).size() <= old_names && waited < 500; ++waited) {
+    Sleep(10);
+  }
+  EXPECT_EQ(FolderNames(folder).size(), old_names + 1) << "no temporary file seen";
+}
+
+void SlowSource::End() {
+  if (pipe_ != INVALID_HANDLE_VALUE) CloseHandle(pipe_);
+  pipe_ = INVALID_HANDLE_VALUE;
 }
 
 void DispatchPendingMessages() {

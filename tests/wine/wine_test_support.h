@@ -152,10 +152,12 @@ struct StandardHandles {
 };
 
 // Ways into a program's run: before_start gets the process id while the
-// process exists but has not started; meanwhile runs while it runs.
+// process exists but has not started; meanwhile runs while it runs;
+// creation_flags are added to CreateProcess's own.
 struct ProgramHooks {
   std::function<void(DWORD process_id)> before_start;
   std::function<void()> meanwhile;
+  DWORD creation_flags = 0;
 };
 
 // Runs the program at path (a Z: path) with the given arguments in the
@@ -178,6 +180,30 @@ struct ConsoleRun {
 ConsoleRun RunConsoleProgram(std::string_view path, const std::string& arguments,
                              const std::string& input = "", const std::string& output = "",
                              const ProgramHooks& hooks = {});
+
+// A source that is a named pipe this process writes, so that a converter
+// reading it waits for the test: the disk can change while a page is
+// written.
+class SlowSource {
+ public:
+  SlowSource();
+  ~SlowSource();  // ends the source if End() has not
+  SlowSource(const SlowSource&) = delete;
+  SlowSource& operator=(const SlowSource&) = delete;
+
+  // The pipe's path, ending in "\slow.txt": its page is slow.html.
+  const std::string& path() const { return path_; }
+  // Waits for the converter to open the source, gives it text, and waits
+  // up to 5 s for folder to hold one name more than before, the temporary
+  // page beside old_names (a failure of the test when it does not).
+  void StartPage(const std::string& text, const std::string& folder, size_t old_names);
+  // The end of the source: the converter then puts the page in place.
+  void End();
+
+ private:
+  std::string path_;
+  HANDLE pipe_;
+};
 
 // The Shift_JIS texts of the program, as bytes.
 extern const char kErrorCaptionSjis[];
