@@ -311,8 +311,8 @@ int FileReader::Open(const std::string& path) {
   int fd = openat(place.folder, place.name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) return errno;
   struct stat info;
-  if (fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
-    int error = S_ISDIR(info.st_mode) ? EISDIR : errno;
+  int error = fstat(fd, &info) != 0 ? errno : S_ISDIR(info.st_mode) ? EISDIR : 0;
+  if (error != 0) {
     close(fd);
     return error;
   }
@@ -352,7 +352,7 @@ int FileWriter::Open(const std::string& path, const FileReader& source,
   if (fstat(Fd(source.handle_), &original) != 0) return errno;
   Place place;
   if (int error = FindPlace(path, ConvertStatus::kPageLinkNotFollowed, &place, &open_status_)) {
-    return error;  // a page whose identity is unknown among them
+    return error;  // a page whose identity cannot be told is refused too
   }
   if (HoldsSource(place, original)) {
     *same_file = true;

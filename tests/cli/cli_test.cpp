@@ -167,6 +167,42 @@ class CliTest : public TempFolderTest {
               1);
   }
 
+  // Runs "kestrova hostile/notes.txt" stopped at each system call, at its
+  // entry and at its exit, and at the k-th renames from over to; false when
+  // the run ended before that. *status: how the run ended.
+  bool RunSwappingAt(int k, const std::string& from, const std::string& to, int* status) {
+    pid_t child = fork();
+    if (child == 0) {
+      int null = open("/dev/null", O_WRONLY);
+      dup2(null, STDOUT_FILENO);
+      dup2(null, STDERR_FILENO);
+      if (ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) _exit(126);
+      if (chdir(folder().c_str()) == 0) {
+        execl(KESTROVA_BINARY, "kestrova", "hostile/notes.txt", static_cast<char*>(nullptr));
+      }
+      _exit(127);
+    }
+    waitpid(child, status, 0);  // stopped at its start, or exited with 126: no ptrace
+    if (!WIFSTOPPED(*status)) return false;
+    ptrace(PTRACE_SETOPTIONS, child, nullptr,
+           reinterpret_cast<void*>(PTRACE_O_EXITKILL | PTRACE_O_TRACESYSGOOD));
+    int calls = 0;
+    int signal_number = 0;  // passed on to the run
+    while (WIFSTOPPED(*status)) {
+      ptrace(PTRACE_SYSCALL, child, nullptr, reinterpret_cast<void*>(intptr_t{signal_number}));
+      waitpid(child, status, 0);
+      const bool system_call = WIFSTOPPED(*status) && WSTOPSIG(*status) == (SIGTRAP | 0x80);
+      signal_number = WIFSTOPPED(*status) && !system_call ? WSTOPSIG(*status) : 0;
+      if (system_call && ++calls == k) {
+        EXPECT_EQ(rename(Path(from).c_str(), Path(to).c_str()), 0);
+        ptrace(PTRACE_DETACH, child, nullptr, nullptr);
+        waitpid(child, status, 0);
+        return true;
+      }
+    }
+    return false;
+  }
+
   // Ends the source of a held run and returns how the run ended.
   static int Finish(const HeldRun& run) {
     close(run.writer);
@@ -802,63 +838,38 @@ TEST_F(CliTest, AHostileFolderGetsNothingOutOfTheRun) {
   }
 }
 
-// Another user swaps its own page for its own link to root's secret at any
-// moment of root's run: the run is stopped at its k-th system call, the
-// link renamed over the page, and the run let go on, for every k up to the
-// end of the run. Whatever the run had learned of the page before the
-// swap, the secret keeps its text, owner and mode; a page written in
-// place of the link has the owner and mode of the file it replaced.
-TEST_F(CliTest, APageSwappedForALinkAtAnyMomentLeavesTheLinksTargetAlone) {
+// Another user swaps its own file, the page or the source, for its own
+// link to root's secret at any moment of root's run: the run is stopped at
+// its k-th system call, the link renamed over the file, and the run let go
+// on, for every k up to the end of the run. Whatever the run had learned
+// of the file before the swap, the secret keeps its text, owner and mode
+// and is not read into the page; a page written in place of the link has
+// the owner and mode of the file it replaced.
+TEST_F(CliTest, AFileSwappedForALinkAtAnyMomentLeavesTheLinksTargetAlone) {
   if (getuid() != 0) GTEST_SKIP() << "needs root to act as another user";
-  bool ended_before_the_swap = false;
-  for (int k = 1; !ended_before_the_swap; ++k) {
-    SCOPED_TRACE("swapped at system call " + std::to_string(k));
-    MakeHostileLayout();
-    WriteFile("hostile/notes.html", "own");
-    ASSERT_EQ(chmod(Path("hostile/notes.html").c_str(), 0666), 0);
-    ASSERT_EQ(chown(Path("hostile/notes.html").c_str(), 65534, 65534), 0);
-    fs::create_symlink("../rootonly/secret", Path("hostile/swap"));
-    ASSERT_EQ(lchown(Path("hostile/swap").c_str(), 65534, 65534), 0);
-    pid_t child = fork();
-    if (child == 0) {
-      int null = open("/dev/null", O_WRONLY);
-      dup2(null, STDOUT_FILENO);
-      dup2(null, STDERR_FILENO);
-      if (ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) _exit(126);
-      if (chdir(folder().c_str()) == 0) {
-        execl(KESTROVA_BINARY, "kestrova", "hostile/notes.txt", static_cast<char*>(nullptr));
+  for (const char* swapped : {"hostile/notes.html", "hostile/notes.txt"}) {
+    bool ended_before_the_swap = false;
+    for (int k = 1; !ended_before_the_swap; ++k) {
+      SCOPED_TRACE(std::string(swapped) + " swapped at system call " + std::to_string(k));
+      MakeHostileLayout();
+      WriteFile("hostile/notes.html", "own");
+      ASSERT_EQ(chmod(Path("hostile/notes.html").c_str(), 0666), 0);
+      ASSERT_EQ(chown(Path("hostile/notes.html").c_str(), 65534, 65534), 0);
+      fs::create_symlink("../rootonly/secret", Path("hostile/swap"));
+      ASSERT_EQ(lchown(Path("hostile/swap").c_str(), 65534, 65534), 0);
+      int status = 0;
+      ended_before_the_swap = !RunSwappingAt(k, "hostile/swap", swapped, &status);
+      if (WIFEXITED(status) && WEXITSTATUS(status) == 126) GTEST_SKIP() << "no ptrace here";
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) <= 1) << status;
+      ExpectSecretKept();
+      struct stat page;
+      ASSERT_EQ(lstat(Path("hostile/notes.html").c_str(), &page), 0);
+      if (S_ISREG(page.st_mode)) {
+        EXPECT_EQ(page.st_uid, 65534u);
+        EXPECT_EQ(page.st_gid, 65534u);
+        EXPECT_EQ(page.st_mode & 07777, 0666u) << std::oct << page.st_mode;
+        EXPECT_EQ(ReadFile("hostile/notes.html").find("secret"), std::string::npos);
       }
-      _exit(127);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);  // stopped at its start
-    if (WIFEXITED(status) && WEXITSTATUS(status) == 126) GTEST_SKIP() << "no ptrace here";
-    ptrace(PTRACE_SETOPTIONS, child, nullptr,
-           reinterpret_cast<void*>(PTRACE_O_EXITKILL | PTRACE_O_TRACESYSGOOD));
-    int calls = 0;  // system call stops, at entry and at exit
-    int signal_number = 0;
-    for (;;) {
-      ptrace(PTRACE_SYSCALL, child, nullptr, reinterpret_cast<void*>(intptr_t{signal_number}));
-      waitpid(child, &status, 0);
-      if (!WIFSTOPPED(status)) break;
-      const bool system_call = WSTOPSIG(status) == (SIGTRAP | 0x80);
-      signal_number = system_call ? 0 : WSTOPSIG(status);
-      if (system_call && ++calls == k) {
-        ASSERT_EQ(rename(Path("hostile/swap").c_str(), Path("hostile/notes.html").c_str()), 0);
-        ptrace(PTRACE_DETACH, child, nullptr, nullptr);
-        waitpid(child, &status, 0);
-        break;
-      }
-    }
-    ended_before_the_swap = calls < k;
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) <= 1) << status;
-    ExpectSecretKept();
-    struct stat page;
-    ASSERT_EQ(lstat(Path("hostile/notes.html").c_str(), &page), 0);
-    if (S_ISREG(page.st_mode)) {
-      EXPECT_EQ(page.st_uid, 65534u);
-      EXPECT_EQ(page.st_gid, 65534u);
-      EXPECT_EQ(page.st_mode & 07777, 0666u) << std::oct << page.st_mode;
     }
   }
 }
