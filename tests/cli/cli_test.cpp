@@ -12,7 +12,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -167,9 +166,9 @@ class CliTest : public TempFolderTest {
               1);
   }
 
-  // Runs "kestrova hostile/notes.txt" stopped at each system call, at its
-  // entry and at its exit, and at the k-th renames from over to; false when
-  // the run ended before that. *status: how the run ended.
+  // Runs "kestrova hostile/notes.txt" stopped at each system call, and as
+  // the k-th is entered renames from over to; false when the run ended
+  // before that. *status: how the run ended.
   bool RunSwappingAt(int k, const std::string& from, const std::string& to, int* status) {
     pid_t child = fork();
     if (child == 0) {
@@ -187,13 +186,15 @@ class CliTest : public TempFolderTest {
     ptrace(PTRACE_SETOPTIONS, child, nullptr,
            reinterpret_cast<void*>(PTRACE_O_EXITKILL | PTRACE_O_TRACESYSGOOD));
     int calls = 0;
+    bool entering = false;  // system call stops come in pairs: entry, exit
     int signal_number = 0;  // passed on to the run
     while (WIFSTOPPED(*status)) {
       ptrace(PTRACE_SYSCALL, child, nullptr, reinterpret_cast<void*>(intptr_t{signal_number}));
       waitpid(child, status, 0);
       const bool system_call = WIFSTOPPED(*status) && WSTOPSIG(*status) == (SIGTRAP | 0x80);
       signal_number = WIFSTOPPED(*status) && !system_call ? WSTOPSIG(*status) : 0;
-      if (system_call && ++calls == k) {
+      if (system_call) entering = !entering;
+      if (system_call && entering && ++calls == k) {
         EXPECT_EQ(rename(Path(from).c_str(), Path(to).c_str()), 0);
         ptrace(PTRACE_DETACH, child, nullptr, nullptr);
         waitpid(child, status, 0);
@@ -622,8 +623,13 @@ TEST_F(CliTest, TheTemporaryFileIsMadeWithNoMoreRightsThanItsPage) {
     ASSERT_TRUE(seen);
     EXPECT_EQ(info.st_mode & 07777 & ~c.widest, 0u) << std::oct << info.st_mode;
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-    // A name no other user can guess and take first.
-    EXPECT_TRUE(std::regex_match(temporary, std::regex(R"(\.kestrova-[A-Za-z0-9]{12}\.tmp)")))
+    // A name no other user can guess and take first: twelve letters and
+    // digits between ".kestrova-" and ".tmp".
+    const std::string part = temporary.substr(10, temporary.size() - 14);
+    EXPECT_EQ(temporary, ".kestrova-" + part + ".tmp");
+    EXPECT_EQ(part.size(), 12u) << temporary;
+    EXPECT_EQ(part.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789"),
+              std::string::npos)
         << temporary;
   }
 }
