@@ -34,6 +34,8 @@ std::string Explain(const ConvertResult& result, const std::string& page,
   switch (result.status) {
     case ConvertStatus::kSourceOpenFailed:
       return "cannot open: " + reason;
+    case ConvertStatus::kSourceLinkNotFollowed:
+      return "it is a link that belongs to another user; not converted";
     case ConvertStatus::kDestinationOpenFailed:
       if (to_standard_output) {
         return "cannot tell whether the standard output is the standard input's file (" +
@@ -41,11 +43,20 @@ std::string Explain(const ConvertResult& result, const std::string& page,
       }
       if (in_use) return page + " is in use by another program; not converted";
       return "cannot create " + page + ": " + reason;
+    case ConvertStatus::kPageLinkNotFollowed:
+      return page + " is a link that belongs to another user; not converted";
+    case ConvertStatus::kPageSpecialFile:
+      return "cannot write " + page + ": it is a FIFO, a socket or a block device";
     case ConvertStatus::kPageReadOnly:
       return "cannot replace " + page + ": it is read-only";
+    case ConvertStatus::kPageNotWritable:
+      return "cannot replace " + page + ": the page exists, and this user may not write it";
     case ConvertStatus::kFolderNotWritable:
       return "cannot write " + page + ": its folder is not writable "
              "(the page is written there as a new file)";
+    case ConvertStatus::kLinkFolderNotWritable:
+      return "cannot write " + page + ": it is a link, and the folder of its target is "
+             "not writable (the page is written there as a new file)";
     case ConvertStatus::kPageNotReplaceable:
       return "cannot replace " + page + ": it belongs to another user, in a "
              "folder where only its owner may replace it";

@@ -52,10 +52,16 @@ const char* DestinationFolder() {
 
 const char* FailureText(ConvertStatus status) {
   switch (status) {
-    case ConvertStatus::kSourceOpenFailed: return kSourceOpenFailedText;
+    case ConvertStatus::kSourceOpenFailed:
+    case ConvertStatus::kSourceLinkNotFollowed:
+      return kSourceOpenFailedText;
     case ConvertStatus::kDestinationOpenFailed:
+    case ConvertStatus::kPageLinkNotFollowed:
+    case ConvertStatus::kPageSpecialFile:
     case ConvertStatus::kPageReadOnly:
+    case ConvertStatus::kPageNotWritable:
     case ConvertStatus::kFolderNotWritable:
+    case ConvertStatus::kLinkFolderNotWritable:
     case ConvertStatus::kPageNotReplaceable:
     case ConvertStatus::kNoTemporaryName:
       return kDestinationOpenFailedText;

@@ -267,9 +267,18 @@ DocumentStatus WriteHtmlDocument(ByteSource& source, ByteSink& sink,
 enum class ConvertStatus {
   kOk,
   kSourceOpenFailed,       // missing, a folder, no rights
+  kSourceLinkNotFollowed,  // the source is, or leads through, a symbolic link
+                           // of another user than this one or root (POSIX)
   kDestinationOpenFailed,  // folder missing, no rights
+  kPageLinkNotFollowed,    // the page is, or leads through, a symbolic link
+                           // of another user than this one or root (POSIX)
+  kPageSpecialFile,        // a FIFO, a socket or a block device is at the
+                           // page's place (POSIX)
   kPageReadOnly,           // an existing page without any write permission
+  kPageNotWritable,        // an existing page this user may not write
   kFolderNotWritable,      // no new file may be made in the page's folder
+  kLinkFolderNotWritable,  // the page is a symbolic link, and no new file may
+                           // be made in its final target's folder
   kPageNotReplaceable,     // a sticky folder keeps another user's page
   kNoTemporaryName,        // every temporary file name tried was taken
   kSameFile,               // the destination is the source itself

@@ -3,7 +3,9 @@
 #ifndef KESTROVA_ENGINE_FILE_H_
 #define KESTROVA_ENGINE_FILE_H_
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "engine/engine.h"
@@ -11,6 +13,10 @@
 namespace kestrova {
 
 // A source file, or the standard input.
+//
+// On POSIX a source that is a symbolic link is followed only when the link
+// belongs to the user who runs the converter or to root, and so is each
+// link it leads to.
 class FileReader : public ByteSource {
  public:
   FileReader() = default;
@@ -20,6 +26,9 @@ class FileReader : public ByteSource {
 
   // 0, or the system error; a folder is refused.
   int Open(const std::string& path);
+  // What the last failed Open was: kSourceOpenFailed, or a status naming
+  // its cause more exactly.
+  ConvertStatus open_status() const { return open_status_; }
   void UseStandardInput();
   ReadResult Read(unsigned char* buffer, size_t capacity) override;
   void Close();
@@ -31,6 +40,7 @@ class FileReader : public ByteSource {
   intptr_t handle_ = -1;
   bool owned_ = false;
   int error_ = 0;
+  ConvertStatus open_status_ = ConvertStatus::kSourceOpenFailed;
 };
 
 // A page file, or the standard output.
@@ -39,15 +49,20 @@ class FileReader : public ByteSource {
 // of its final target when the page's path is a symbolic link, so the link
 // stays) and takes the page's place only on Commit(): a failed conversion
 // leaves an existing page as it was, and no partial page ever carries the
-// page's name. An existing page that is no ordinary file (a device such as
+// page's name. An existing page that is a character device (such as
 // /dev/full) is written directly, since nothing can be renamed over it.
 // An existing page without any write permission (on Windows, with the
 // read-only attribute) is refused as read-only.
 //
-// On POSIX the temporary file is made with no more rights than the page
-// will have, and takes an existing page's owner and group as far as the
-// user may give them (root: both; others: a group they belong to) and then
-// its permission bits; special bits are not kept.
+// On POSIX a page that is a symbolic link is followed only when the link
+// belongs to the user who runs the converter or to root, and so is each
+// link it leads to; a FIFO, a socket or a block device at the page's place
+// is refused without being opened. The temporary file is made with no more
+// rights than the page will have, and takes an existing page's owner and
+// group as far as the user may give them (root: both; others: a group they
+// belong to) and then its permission bits; special bits are not kept. All
+// it takes comes from the folder the page is renamed in, looked at through
+// that folder's descriptor.
 class FileWriter : public ByteSink {
  public:
   FileWriter() = default;
@@ -87,7 +102,7 @@ class FileWriter : public ByteSink {
 };
 
 // The temporary file of the page being written, kept where
-// RemoveTemporaryPage finds it: a path, or a name in the open folder folder
+// RemoveTemporaryPage finds it: a path, or a name in the open folder
 // (POSIX). SetPendingPage is false when path does not fit; PendingPage is
 // null when there is none. PendingPage and PendingFolder are
 // async-signal-safe.
@@ -95,6 +110,27 @@ bool SetPendingPage(const std::string& path, intptr_t folder = -1);
 void ClearPendingPage();
 const char* PendingPage();
 intptr_t PendingFolder();
+
+#ifndef _WIN32
+// POSIX: a page's temporary file is named ".kestrova-", then
+// kTemporaryNameLength characters of [A-Za-z0-9] from getrandom, then
+// ".tmp": a name another user cannot guess, to plant a file there first.
+constexpr size_t kTemporaryNameLength = 12;
+
+// Gives the part of a temporary file's name between ".kestrova-" and
+// ".tmp". 0, or the system error.
+using TemporaryNameSource = std::function<int(std::string* part)>;
+
+// The random part, kTemporaryNameLength characters from getrandom.
+int RandomNamePart(std::string* part);
+
+// Creates a temporary file in folder, with mode less the umask, named by
+// names and never one already there (O_EXCL), and makes it the pending
+// page; up to 100 names are tried. 0, or the system error: EEXIST when
+// every name tried was taken.
+int CreateTemporaryFile(int folder, unsigned mode, const TemporaryNameSource& names, int* fd,
+                        std::string* name);
+#endif
 
 }  // namespace kestrova
 

@@ -1,5 +1,6 @@
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -29,49 +30,193 @@ std::string NameOf(const std::string& path) {
   return path.substr(path.rfind('/') + 1);
 }
 
-// The file path finally names, its symbolic links followed as far as they
-// lead: a dangling link names the file that writing through it creates.
-int FinalTarget(std::string path, std::string* target) {
-  for (int depth = 0; depth < 40; ++depth) {
-    struct stat info;
-    if (lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) {
-      *target = path;
-      return 0;
-    }
-    char link[PATH_MAX];
-    ssize_t size = readlink(path.c_str(), link, sizeof link);
-    if (size < 0) return errno;
-    if (static_cast<size_t>(size) == sizeof link) return ENAMETOOLONG;
-    std::string next(link, static_cast<size_t>(size));
-    path = next[0] == '/' ? next : FolderOf(path) + next;
+// ---------------------------------------------------------------- places
+
+// The most symbolic links followed from one path, as the system's limit.
+constexpr int kMaxLinks = 40;
+
+// What one lookup found at a name in a folder, a link not followed: its
+// status and, for a link, its target, both of the same file.
+struct Found {
+  bool exists = false;
+  struct stat info = {};
+  std::string link_target;
+};
+
+// A name in an open folder (O_PATH) and what is there: where a path leads.
+// The folder is closed with it unless handed over.
+struct Place {
+  Place() = default;
+  Place(const Place&) = delete;
+  Place& operator=(const Place&) = delete;
+  ~Place() {
+    if (folder >= 0) close(folder);
   }
-  return ELOOP;
+  // The folder, now the caller's to close.
+  int ReleaseFolder() {
+    int fd = folder;
+    folder = -1;
+    return fd;
+  }
+
+  int folder = -1;
+  std::string name;
+  Found found;
+  bool through_link = false;  // a symbolic link led here
+};
+
+// The target of the link that fd (O_PATH) is open on. 0, or the system
+// error.
+int ReadLinkTarget(int fd, std::string* target) {
+  char text[PATH_MAX];
+  ssize_t size = readlinkat(fd, "", text, sizeof text);
+  if (size < 0) return errno;
+  if (static_cast<size_t>(size) == sizeof text) return ENAMETOOLONG;
+  target->assign(text, static_cast<size_t>(size));
+  return 0;
 }
 
-// Whether the existing page may be replaced, found before anything is
-// written: 0, or the system error, with *status naming the cause where one
-// is known. A page without any write permission is read-only for every
-// user, root included; one this user may not write is not replaced either;
-// in a sticky folder only the page's owner, the folder's owner and root may
+// Looks at name in folder in one lookup, without following a link, so that
+// no other file can take the name between learning what a link is and
+// where it leads. 0 (found->exists false when nothing is there), or the
+// system error.
+int LookAt(int folder, const std::string& name, Found* found) {
+  found->exists = false;
+  found->link_target.clear();
+  int fd = openat(folder, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return errno == ENOENT ? 0 : errno;
+  int error = fstat(fd, &found->info) == 0 ? 0 : errno;
+  if (error == 0 && S_ISLNK(found->info.st_mode)) error = ReadLinkTarget(fd, &found->link_target);
+  close(fd);
+  found->exists = error == 0;
+  return error;
+}
+
+// Whether a link is followed: only one of the user who runs the converter
+// or of root. Another user's link could lead to any file this user may
+// write, or read.
+bool FollowsLinkOf(uid_t owner) { return owner == geteuid() || owner == 0; }
+
+// Makes place the last part of path, in its folder opened relative to
+// from; a path ending in "/" names a folder, and is refused as one. 0, or
+// the system error.
+int MoveTo(int from, const std::string& path, Place* place) {
+  if (NameOf(path).empty()) return EISDIR;
+  const std::string folder = FolderOf(path).empty() ? "." : FolderOf(path);
+  int fd = openat(from, folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  if (place->folder >= 0) close(place->folder);
+  place->folder = fd;
+  place->name = NameOf(path);
+  return 0;
+}
+
+// Finds the place path leads to: its last part and, where that is a
+// symbolic link, the link's target, and so on, while each link belongs to
+// this user or root; the folders on the way are followed as the system
+// follows them. 0, or the system error, with *status set to
+// refused_link_status for a link of another user.
+int FindPlace(const std::string& path, ConvertStatus refused_link_status, Place* place,
+              ConvertStatus* status) {
+  if (int error = MoveTo(AT_FDCWD, path, place)) return error;
+  for (int links = 0;; ++links) {
+    if (int error = LookAt(place->folder, place->name, &place->found)) return error;
+    if (!place->found.exists || !S_ISLNK(place->found.info.st_mode)) return 0;
+    if (!FollowsLinkOf(place->found.info.st_uid)) {
+      *status = refused_link_status;
+      return EPERM;
+    }
+    if (links == kMaxLinks) return ELOOP;
+    // A relative target is relative to the link's own folder.
+    if (int error = MoveTo(place->folder, place->found.link_target, place)) return error;
+    place->through_link = true;
+  }
+}
+
+// ---------------------------------------------------------------- pages
+
+// Whether the page's place holds the very file that source is.
+bool HoldsSource(const Place& place, const struct stat& source) {
+  return place.found.exists && SameFile(place.found.info, source);
+}
+
+// What is at the page's place: nothing, an ordinary file or a character
+// device (such as /dev/full) may take a page; a folder cannot (EISDIR). A
+// FIFO, a socket or a block device is refused without being opened: a
+// FIFO would hold the run, a block device would be overwritten. 0, or the
+// system error, with *status naming the cause.
+int CheckPageKind(const Place& place, ConvertStatus* status) {
+  if (!place.found.exists) return 0;
+  const mode_t type = place.found.info.st_mode & S_IFMT;
+  if (type == S_IFREG || type == S_IFCHR) return 0;
+  if (type == S_IFDIR) return EISDIR;
+  *status = ConvertStatus::kPageSpecialFile;
+  return EPERM;
+}
+
+// Opens the character device at place to write the page straight into it;
+// a file that has taken its name since it was looked at is refused. 0, or
+// the system error.
+int OpenDevice(const Place& place, int* fd) {
+  // O_NONBLOCK: a FIFO that has taken the name does not hold the run.
+  int opened = openat(place.folder, place.name.c_str(),
+                      O_WRONLY | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (opened < 0) return errno;
+  struct stat info;
+  int error = 0;
+  if (fstat(opened, &info) != 0) {
+    error = errno;
+  } else if (!SameFile(info, place.found.info)) {
+    error = EAGAIN;
+  } else if (fcntl(opened, F_SETFL, fcntl(opened, F_GETFL) & ~O_NONBLOCK) != 0) {
+    error = errno;
+  }
+  if (error != 0) {
+    close(opened);
+    return error;
+  }
+  *fd = opened;
+  return 0;
+}
+
+// Whether the existing page at place may be replaced, found before
+// anything is written: 0, or the system error, with *status naming the
+// cause where one is known. A page without any write permission is
+// read-only for every user, root included; one this user may not write is
+// not replaced either (asked of the folder, without opening the page); in
+// a sticky folder only the page's owner, the folder's owner and root may
 // rename over it.
-int CheckReplaceable(const std::string& path, const std::string& folder,
-                     const struct stat& page, ConvertStatus* status) {
+int CheckReplaceable(const Place& place, ConvertStatus* status) {
+  const struct stat& page = place.found.info;
   if ((page.st_mode & 0222) == 0) {
     *status = ConvertStatus::kPageReadOnly;
     return EACCES;
   }
-  int probe = open(path.c_str(), O_WRONLY | O_CLOEXEC);
-  if (probe < 0) return errno;
-  close(probe);
-  struct stat info;
-  if (stat(folder.c_str(), &info) != 0) return errno;
+  if (faccessat(place.folder, place.name.c_str(), W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) != 0) {
+    int error = errno;
+    if (error == EACCES) *status = ConvertStatus::kPageNotWritable;
+    return error;
+  }
+  struct stat folder;
+  if (fstat(place.folder, &folder) != 0) return errno;
   uid_t user = geteuid();
-  if ((info.st_mode & S_ISVTX) != 0 && user != 0 && page.st_uid != user &&
-      info.st_uid != user) {
+  if ((folder.st_mode & S_ISVTX) != 0 && user != 0 && page.st_uid != user &&
+      folder.st_uid != user) {
     *status = ConvertStatus::kPageNotReplaceable;
     return EPERM;
   }
   return 0;
+}
+
+// The status of a temporary file that could not be made in the folder a
+// page is written in.
+ConvertStatus TemporaryFailure(int error, bool through_link) {
+  if (error == EACCES) {
+    return through_link ? ConvertStatus::kLinkFolderNotWritable
+                        : ConvertStatus::kFolderNotWritable;
+  }
+  if (error == EEXIST) return ConvertStatus::kNoTemporaryName;
+  return ConvertStatus::kDestinationOpenFailed;
 }
 
 // Creates the file name in folder, with mode less the umask, and makes it
@@ -96,23 +241,6 @@ int CreatePending(int folder, const std::string& name, mode_t mode, int* fd) {
   return error;
 }
 
-// Creates a file of a name of its own in folder (see CreatePending).
-// 0, or the system error: EEXIST when every name tried was taken.
-int CreateTemporary(int folder, mode_t mode, int* fd, std::string* name) {
-  static unsigned counter = 0;
-  const std::string prefix = ".kestrova-" + std::to_string(getpid()) + "-";
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string candidate = prefix + std::to_string(++counter) + ".tmp";
-    int error = CreatePending(folder, candidate, mode, fd);
-    if (error == 0) {
-      *name = candidate;
-      return 0;
-    }
-    if (error != EEXIST) return error;
-  }
-  return EEXIST;
-}
-
 // Whether a failed fchown only says that this user may not give those ids
 // (EPERM), or that they have no meaning here (EINVAL: ids outside the user
 // namespace's range), so that the file stays the user's, as any file it
@@ -135,14 +263,56 @@ int TakeOldPageRights(int fd, const struct stat& page) {
 
 }  // namespace
 
+int RandomNamePart(std::string* part) {
+  static const char kLetters[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  constexpr unsigned kCount = sizeof kLetters - 1;
+  part->clear();
+  while (part->size() < kTemporaryNameLength) {
+    unsigned char bytes[32];
+    ssize_t got = getrandom(bytes, sizeof bytes, 0);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return errno;
+    for (ssize_t i = 0; i < got && part->size() < kTemporaryNameLength; ++i) {
+      // Bytes from the last, partial round of letters are dropped, so that
+      // every letter is as likely as any other.
+      if (bytes[i] < 256 / kCount * kCount) *part += kLetters[bytes[i] % kCount];
+    }
+  }
+  return 0;
+}
+
+int CreateTemporaryFile(int folder, unsigned mode, const TemporaryNameSource& names, int* fd,
+                        std::string* name) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string part;
+    if (int error = names(&part)) return error;
+    std::string candidate = ".kestrova-" + part + ".tmp";
+    int error = CreatePending(folder, candidate, static_cast<mode_t>(mode), fd);
+    if (error == 0) {
+      *name = candidate;
+      return 0;
+    }
+    if (error != EEXIST) return error;
+  }
+  return EEXIST;
+}
+
 FileReader::~FileReader() { Close(); }
 
 int FileReader::Open(const std::string& path) {
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  open_status_ = ConvertStatus::kSourceOpenFailed;
+  Place place;
+  if (int error = FindPlace(path, ConvertStatus::kSourceLinkNotFollowed, &place, &open_status_)) {
+    return error;
+  }
+  if (!place.found.exists) return ENOENT;
+  // O_NOFOLLOW: a link that has taken the name since is not followed.
+  int fd = openat(place.folder, place.name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) return errno;
   struct stat info;
-  if (fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
-    int error = S_ISDIR(info.st_mode) ? EISDIR : errno;
+  int error = fstat(fd, &info) != 0 ? errno : S_ISDIR(info.st_mode) ? EISDIR : 0;
+  if (error != 0) {
     close(fd);
     return error;
   }
@@ -178,44 +348,44 @@ int FileWriter::Open(const std::string& path, const FileReader& source,
                      bool* same_file) {
   *same_file = false;
   open_status_ = ConvertStatus::kDestinationOpenFailed;
-  struct stat original, page;
+  struct stat original;
   if (fstat(Fd(source.handle_), &original) != 0) return errno;
-  bool exists = stat(path.c_str(), &page) == 0;
-  if (!exists && errno != ENOENT) return errno;  // identity unknown
-  if (exists && SameFile(page, original)) {
+  Place place;
+  if (int error = FindPlace(path, ConvertStatus::kPageLinkNotFollowed, &place, &open_status_)) {
+    return error;  // a page whose identity cannot be told is refused too
+  }
+  if (HoldsSource(place, original)) {
     *same_file = true;
     return 0;
   }
-  if (exists && !S_ISREG(page.st_mode)) {
-    int fd = open(path.c_str(), O_WRONLY | O_CLOEXEC);
-    if (fd < 0) return errno;
+  if (int error = CheckPageKind(place, &open_status_)) return error;
+  const bool exists = place.found.exists;
+  if (exists && S_ISCHR(place.found.info.st_mode)) {
+    int fd = -1;
+    if (int error = OpenDevice(place, &fd)) return error;
     handle_ = fd;
     owned_ = true;
     return 0;
   }
-  std::string target;
-  if (int error = FinalTarget(path, &target)) return error;
-  const std::string folder_path = FolderOf(target).empty() ? "." : FolderOf(target);
   if (exists) {
-    if (int error = CheckReplaceable(path, folder_path, page, &open_status_)) {
-      return error;
-    }
+    if (int error = CheckReplaceable(place, &open_status_)) return error;
   }
-  int folder = open(folder_path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-  if (folder < 0) return errno;
-  folder_ = folder;  // Discard() closes it from here on
-  target_ = NameOf(target);
+  // Everything about the old page comes from this folder's descriptor, the
+  // one the temporary file is renamed in: no second lookup by path can see
+  // another file.
+  folder_ = place.ReleaseFolder();  // Discard() closes it from here on
+  target_ = place.name;
   // An existing page's file is private until it has the page's owner and
   // permissions; a new one gets those of any new file (0666 less the umask)
   // from the start.
   int fd = -1;
-  int error = CreateTemporary(folder, exists ? 0600 : 0666, &fd, &temporary_);
-  if (error == EACCES) open_status_ = ConvertStatus::kFolderNotWritable;
-  if (error == EEXIST) open_status_ = ConvertStatus::kNoTemporaryName;
+  int error = CreateTemporaryFile(Fd(folder_), exists ? 0600 : 0666, RandomNamePart, &fd,
+                                  &temporary_);
+  if (error != 0) open_status_ = TemporaryFailure(error, place.through_link);
   if (error == 0) {
     handle_ = fd;
     owned_ = true;
-    if (exists) error = TakeOldPageRights(fd, page);
+    if (exists) error = TakeOldPageRights(fd, place.found.info);
   }
   if (error != 0) Discard();
   return error;

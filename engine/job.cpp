@@ -32,7 +32,7 @@ ConvertResult ConvertToPage(const std::string& source_path,
                             const DocumentOptions& options) {
   FileReader source;
   if (int error = source.Open(source_path)) {
-    return Failure(ConvertStatus::kSourceOpenFailed, error);
+    return Failure(source.open_status(), error);
   }
   FileWriter page;
   bool same_file = false;

@@ -9,6 +9,7 @@
 
 #include <climits>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
@@ -79,12 +80,14 @@ class CliTest : public TempFolderTest {
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, "", ReadFile(".stderr")};
   }
 
-  bool TemporaryFileExists() const {
+  // The name of a temporary file in the test folder, "" if there is none.
+  std::string TemporaryFile() const {
     for (const std::string& name : Names()) {
-      if (name.rfind(".kestrova-", 0) == 0) return true;
+      if (name.rfind(".kestrova-", 0) == 0) return name;
     }
-    return false;
+    return "";
   }
+  bool TemporaryFileExists() const { return !TemporaryFile().empty(); }
 
   // A run converting slow.txt, a pipe the test writes: once it has made its
   // temporary file it waits in the middle of its page for more text.
@@ -125,6 +128,80 @@ class CliTest : public TempFolderTest {
     for (int waited = 0; !TemporaryFileExists() && waited < 1000; ++waited) usleep(10000);
     EXPECT_TRUE(TemporaryFileExists()) << "no temporary file seen";
     return {child, writer};
+  }
+
+  // Lays out, in an empty test folder, what a hostile user meets: rootonly,
+  // root's folder, holds secret, root's file of mode 0640; hostile is user
+  // 65534's folder, sticky a /tmp-like one, mine root's own; each holds a
+  // notes.txt, and mine a real.html of root's.
+  void MakeHostileLayout() {
+    fs::remove_all(folder());
+    fs::create_directory(folder());
+    for (const char* name : {"rootonly", "hostile", "sticky", "mine"}) {
+      fs::create_directory(Path(name));
+    }
+    ASSERT_EQ(chmod(Path("rootonly").c_str(), 0700), 0);
+    WriteFile("rootonly/secret", "secret\n");
+    ASSERT_EQ(chmod(Path("rootonly/secret").c_str(), 0640), 0);
+    ASSERT_EQ(chmod(Path("sticky").c_str(), 01777), 0);
+    for (const char* name : {"hostile/notes.txt", "sticky/notes.txt", "mine/notes.txt"}) {
+      WriteFile(name, "text");
+    }
+    WriteFile("mine/real.html", "old");
+    ASSERT_EQ(chown(Path("hostile").c_str(), 65534, 65534), 0);
+    ASSERT_EQ(chown(Path("hostile/notes.txt").c_str(), 65534, 65534), 0);
+  }
+
+  // Root's secret as it was: its text, owner, group and mode, alone in its
+  // folder.
+  void ExpectSecretKept() const {
+    struct stat info;
+    ASSERT_EQ(lstat(Path("rootonly/secret").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISREG(info.st_mode));
+    EXPECT_EQ(info.st_uid, 0u);
+    EXPECT_EQ(info.st_gid, 0u);
+    EXPECT_EQ(info.st_mode & 07777, 0640u) << std::oct << info.st_mode;
+    EXPECT_EQ(ReadFile("rootonly/secret"), "secret\n");
+    EXPECT_EQ(std::distance(fs::directory_iterator(Path("rootonly")), fs::directory_iterator()),
+              1);
+  }
+
+  // Runs "kestrova hostile/notes.txt" stopped at each system call, and as
+  // the k-th is entered renames from over to; false when the run ended
+  // before that. *status: how the run ended.
+  bool RunSwappingAt(int k, const std::string& from, const std::string& to, int* status) {
+    pid_t child = fork();
+    if (child == 0) {
+      int null = open("/dev/null", O_WRONLY);
+      dup2(null, STDOUT_FILENO);
+      dup2(null, STDERR_FILENO);
+      if (ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) _exit(126);
+      if (chdir(folder().c_str()) == 0) {
+        execl(KESTROVA_BINARY, "kestrova", "hostile/notes.txt", static_cast<char*>(nullptr));
+      }
+      _exit(127);
+    }
+    waitpid(child, status, 0);  // stopped at its start, or exited with 126: no ptrace
+    if (!WIFSTOPPED(*status)) return false;
+    ptrace(PTRACE_SETOPTIONS, child, nullptr,
+           reinterpret_cast<void*>(PTRACE_O_EXITKILL | PTRACE_O_TRACESYSGOOD));
+    int calls = 0;
+    bool entering = false;  // system call stops come in pairs: entry, exit
+    int signal_number = 0;  // passed on to the run
+    while (WIFSTOPPED(*status)) {
+      ptrace(PTRACE_SYSCALL, child, nullptr, reinterpret_cast<void*>(intptr_t{signal_number}));
+      waitpid(child, status, 0);
+      const bool system_call = WIFSTOPPED(*status) && WSTOPSIG(*status) == (SIGTRAP | 0x80);
+      signal_number = WIFSTOPPED(*status) && !system_call ? WSTOPSIG(*status) : 0;
+      if (system_call) entering = !entering;
+      if (system_call && entering && ++calls == k) {
+        EXPECT_EQ(rename(Path(from).c_str(), Path(to).c_str()), 0);
+        ptrace(PTRACE_DETACH, child, nullptr, nullptr);
+        waitpid(child, status, 0);
+        return true;
+      }
+    }
+    return false;
   }
 
   // Ends the source of a held run and returns how the run ended.
@@ -601,58 +678,89 @@ TEST_F(CliTest, TheTemporaryFileIsMadeWithNoMoreRightsThanItsPage) {
     waitpid(child, &status, 0);  // stopped at its start
     if (WIFEXITED(status) && WEXITSTATUS(status) == 126) GTEST_SKIP() << "no ptrace here";
     ptrace(PTRACE_SETOPTIONS, child, nullptr, reinterpret_cast<void*>(PTRACE_O_EXITKILL));
-    const std::string temporary = Path(".kestrova-" + std::to_string(child) + "-1.tmp");
-    struct stat info;
-    bool seen = false;
-    while (WIFSTOPPED(status) && !(seen = stat(temporary.c_str(), &info) == 0)) {
+    std::string temporary;
+    while (WIFSTOPPED(status) && (temporary = TemporaryFile()).empty()) {
       ptrace(PTRACE_SYSCALL, child, nullptr, nullptr);
       waitpid(child, &status, 0);
     }
+    struct stat info;
+    const bool seen = !temporary.empty() && stat(Path(temporary).c_str(), &info) == 0;
     if (WIFSTOPPED(status)) ptrace(PTRACE_DETACH, child, nullptr, nullptr);
     waitpid(child, &status, 0);
     ASSERT_TRUE(seen);
     EXPECT_EQ(info.st_mode & 07777 & ~c.widest, 0u) << std::oct << info.st_mode;
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    // A name no other user can guess and take first: twelve letters and
+    // digits between ".kestrova-" and ".tmp".
+    const std::string part = temporary.substr(10, temporary.size() - 14);
+    EXPECT_EQ(temporary, ".kestrova-" + part + ".tmp");
+    EXPECT_EQ(part.size(), 12u) << temporary;
+    EXPECT_EQ(part.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789"),
+              std::string::npos)
+        << temporary;
   }
 }
 
 // A replaced page keeps its owner and group as far as the user may give
-// them: root both, another user a group of its own. Special bits are not
-// kept.
+// them: root both, another user a group of its own; ids the user namespace
+// has no number for cannot be given at all, and the page becomes the
+// user's. Special bits are not kept. Any write permission lets root
+// replace a page, and a sticky folder lets its owner replace another
+// user's page.
 TEST_F(CliTest, AReplacedPageKeepsItsOwnerAndGroup) {
   if (getuid() != 0) GTEST_SKIP() << "needs root to hand files to other users";
   WriteFile("memo.txt", "x");
   fs::permissions(folder(), fs::perms::all);
   fs::permissions(Path("memo.txt"), fs::perms(0644));
+  const std::string in_user_namespace = "unshare --user --map-root-user ";
+  const bool user_namespaces = RunShell(in_user_namespace + "true").exit_status == 0;
   const struct {
     const char* name;
     std::string as;
+    int folder_mode;  // of out, the page's folder
+    uid_t folder_uid;
     uid_t uid;
     gid_t gid;
     int mode;
+    uid_t kept_uid;
     gid_t kept_gid;
     int kept_mode;
   } cases[] = {
-      {"root replacing nobody's page", "", 65534, 65534, 0640, 65534, 0640},
-      {"root replacing a setgid page", "", 0, 100, 02775, 100, 0775},
-      {"a member of the page's group", AsUser("--groups=100"), 65534, 100, 0664, 100, 0664},
-      {"no member of the page's group", AsUser("--clear-groups"), 65534, 100, 0664, 65534,
-       0664},
+      {"root replacing nobody's page", "", 0777, 0, 65534, 65534, 0640, 65534, 65534, 0640},
+      {"root replacing a page only its group may write", "", 0777, 0, 65534, 100, 0464, 65534,
+       100, 0464},
+      {"root replacing a setgid page", "", 0777, 0, 0, 100, 02775, 0, 100, 0775},
+      {"a member of the page's group", AsUser("--groups=100"), 0777, 0, 65534, 100, 0664, 65534,
+       100, 0664},
+      {"no member of the page's group", AsUser("--clear-groups"), 0777, 0, 65534, 100, 0664,
+       65534, 65534, 0664},
+      {"the sticky folder's owner replacing root's page", AsUser("--clear-groups"), 01777, 65534,
+       0, 0, 0666, 65534, 65534, 0666},
+      {"ids outside the user namespace", in_user_namespace, 0777, 0, 65534, 65534, 0666, 0, 0,
+       0666},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    WriteFile("memo.html", "old");
-    ASSERT_EQ(chown(Path("memo.html").c_str(), c.uid, c.gid), 0);
-    ASSERT_EQ(chmod(Path("memo.html").c_str(), static_cast<mode_t>(c.mode)), 0);
-    Outcome run = RunShell(c.as + CommandLine({"memo.txt"}));
+    if (c.as == in_user_namespace && !user_namespaces) {
+      std::printf("[ SKIPPED  ] %s: no user namespaces here\n", c.name);
+      continue;
+    }
+    fs::remove_all(Path("out"));
+    fs::create_directory(Path("out"));
+    ASSERT_EQ(chown(Path("out").c_str(), c.folder_uid, 0), 0);
+    ASSERT_EQ(chmod(Path("out").c_str(), static_cast<mode_t>(c.folder_mode)), 0);
+    WriteFile("out/memo.html", "old");
+    ASSERT_EQ(chown(Path("out/memo.html").c_str(), c.uid, c.gid), 0);
+    ASSERT_EQ(chmod(Path("out/memo.html").c_str(), static_cast<mode_t>(c.mode)), 0);
+    Outcome run = RunShell(c.as + CommandLine({"-o", "out", "memo.txt"}));
     EXPECT_EQ(run.exit_status, 0);
     EXPECT_EQ(run.err, "");
     struct stat info;
-    ASSERT_EQ(stat(Path("memo.html").c_str(), &info), 0);
-    EXPECT_EQ(info.st_uid, c.uid);
+    ASSERT_EQ(stat(Path("out/memo.html").c_str(), &info), 0);
+    EXPECT_EQ(info.st_uid, c.kept_uid);
     EXPECT_EQ(info.st_gid, c.kept_gid);
     EXPECT_EQ(info.st_mode & 07777, static_cast<mode_t>(c.kept_mode)) << std::oct << info.st_mode;
-    EXPECT_EQ(ReadFile("memo.html"), ReferenceHeader("memo.txt") + "x" + kReferenceFooter);
+    EXPECT_EQ(ReadFile("out/memo.html"), ReferenceHeader("memo.txt") + "x" + kReferenceFooter);
   }
 }
 
@@ -661,9 +769,6 @@ TEST_F(CliTest, AReplacedPageKeepsItsOwnerAndGroup) {
 TEST_F(CliTest, APageThatCannotBePutInPlaceIsRefusedForItsCause) {
   if (getuid() != 0) GTEST_SKIP() << "needs root to act as another user";
   const std::string other_user = AsUser("--clear-groups");
-  const std::string make_names_taken =
-      "sh -c 'i=1; while [ $i -le 100 ]; do : >.kestrova-$$-$i.tmp; i=$((i+1)); done; exec \"$0\" "
-      "memo.txt' " + Quote(KESTROVA_BINARY);
   const struct {
     const char* name;
     const char* folder;  // of the page, made with folder_mode
@@ -671,14 +776,14 @@ TEST_F(CliTest, APageThatCannotBePutInPlaceIsRefusedForItsCause) {
     int page_mode;  // -1: no old page
     std::string line;
     std::string err;
-    size_t planted = 0;  // temporary names taken before the program starts
+    bool linked = false;  // memo.html is root's link to the page
   } cases[] = {
       {"read-only page, root", ".", 0777, 0444, CommandLine({"memo.txt"}),
        "cannot replace memo.html: it is read-only"},
       {"read-only page, other user", ".", 0777, 0444, other_user + CommandLine({"memo.txt"}),
        "cannot replace memo.html: it is read-only"},
       {"page of another user", ".", 0777, 0644, other_user + CommandLine({"memo.txt"}),
-       "cannot create memo.html: Permission denied"},
+       "cannot replace memo.html: the page exists, and this user may not write it"},
       {"writable page, folder not writable", "lock", 0755, 0666,
        other_user + CommandLine({"-o", "lock", "memo.txt"}),
        "cannot write lock/memo.html: its folder is not writable "
@@ -691,9 +796,10 @@ TEST_F(CliTest, APageThatCannotBePutInPlaceIsRefusedForItsCause) {
        other_user + CommandLine({"-o", "shared", "memo.txt"}),
        "cannot replace shared/memo.html: it belongs to another user, in a folder "
        "where only its owner may replace it"},
-      {"every temporary name taken", ".", 0777, -1, make_names_taken,
-       "cannot create memo.html: every temporary file name tried in its folder is "
-       "taken", 100},
+      {"link into a folder not writable", "lock", 0755, 0666,
+       other_user + CommandLine({"memo.txt"}),
+       "cannot write memo.html: it is a link, and the folder of its target is not "
+       "writable (the page is written there as a new file)", true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -709,6 +815,7 @@ TEST_F(CliTest, APageThatCannotBePutInPlaceIsRefusedForItsCause) {
       fs::permissions(Path(page), fs::perms(c.page_mode));
     }
     ASSERT_EQ(chmod(Path(c.folder).c_str(), static_cast<mode_t>(c.folder_mode)), 0);
+    if (c.linked) fs::create_symlink(page, Path("memo.html"));
     std::set<std::string> names = Names();
     Outcome run = RunShell(c.line);
     EXPECT_EQ(run.exit_status, 1);
@@ -719,17 +826,7 @@ TEST_F(CliTest, APageThatCannotBePutInPlaceIsRefusedForItsCause) {
       EXPECT_FALSE(fs::exists(Path(page)));
     }
     names.insert(".stderr");
-    std::set<std::string> after;
-    size_t planted = 0;
-    for (const std::string& name : Names()) {
-      if (name.rfind(".kestrova-", 0) == 0) {
-        ++planted;
-      } else {
-        after.insert(name);
-      }
-    }
-    EXPECT_EQ(after, names);
-    EXPECT_EQ(planted, c.planted);
+    EXPECT_EQ(Names(), names);
     if (std::string(c.folder) != ".") {
       EXPECT_EQ(std::distance(fs::directory_iterator(Path(c.folder)), fs::directory_iterator()),
                 c.page_mode >= 0 ? 1 : 0);
@@ -737,17 +834,117 @@ TEST_F(CliTest, APageThatCannotBePutInPlaceIsRefusedForItsCause) {
   }
 }
 
-// The temporary file is made exclusively: a symbolic link planted at its
-// name is never written through.
-TEST_F(CliTest, ALinkPlantedAtTheTemporaryNameIsNotFollowed) {
-  WriteFile("memo.txt", "x");
-  WriteFile("victim", "untouched");
-  Outcome run = RunShell("sh -c 'ln -s victim .kestrova-$$-1.tmp; exec \"$0\" memo.txt' " +
-                         Quote(KESTROVA_BINARY));
-  EXPECT_EQ(run.exit_status, 0);
-  EXPECT_EQ(ReadFile("victim"), "untouched");
-  EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(Path("memo.html"))));
-  EXPECT_EQ(ReadFile("memo.html"), ReferenceHeader("memo.txt") + "x" + kReferenceFooter);
+// Another user who may write a folder plants what root's run meets there.
+// No link of that user's is followed, whatever folder holds it (the user's
+// own, a sticky one, one given by -o), wherever it comes in a chain, for a
+// source as for a page; no FIFO or block device at the page's place is
+// opened (a FIFO would hold the run). Root's own links are still followed,
+// and so are root's links for another user, to a device too.
+TEST_F(CliTest, AHostileFolderGetsNothingOutOfTheRun) {
+  if (getuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+  const std::string nobodys_link =
+      "ln -s ../rootonly/secret hostile/notes.html && chown -h 65534:65534 hostile/notes.html";
+  const std::string refused = " is a link that belongs to another user; not converted\n";
+  const struct {
+    const char* name;
+    std::string plant;  // shell commands, run in the test folder
+    std::string line;
+    int exit_status;
+    std::string err;
+    const char* page;  // the page of notes.txt if written, else no file is made there
+    bool written;
+  } cases[] = {
+      {"another user's link in its folder", nobodys_link, CommandLine({"hostile/notes.txt"}), 1,
+       "kestrova: hostile/notes.txt: hostile/notes.html" + refused, "hostile/notes.html", false},
+      {"another user's link in a sticky folder",
+       "ln -s ../rootonly/secret sticky/notes.html && chown -h 65534:65534 sticky/notes.html",
+       CommandLine({"sticky/notes.txt"}), 1,
+       "kestrova: sticky/notes.txt: sticky/notes.html" + refused, "sticky/notes.html", false},
+      {"another user's link in the output folder", nobodys_link,
+       CommandLine({"-o", "hostile", "mine/notes.txt"}), 1,
+       "kestrova: mine/notes.txt: hostile/notes.html" + refused, "hostile/notes.html", false},
+      {"another user's link after root's own",
+       "ln -s ../rootonly/secret hostile/far && chown -h 65534:65534 hostile/far && "
+       "ln -s ../hostile/far mine/notes.html",
+       CommandLine({"mine/notes.txt"}), 1, "kestrova: mine/notes.txt: mine/notes.html" + refused,
+       "mine/notes.html", false},
+      {"a source that is another user's link",
+       "ln -sf ../rootonly/secret hostile/notes.txt && chown -h 65534:65534 hostile/notes.txt",
+       CommandLine({"hostile/notes.txt"}), 1,
+       "kestrova: hostile/notes.txt: it" + refused, "hostile/notes.html", false},
+      {"a FIFO", "mkfifo hostile/notes.html && chown 65534:65534 hostile/notes.html",
+       CommandLine({"hostile/notes.txt"}), 1,
+       "kestrova: hostile/notes.txt: cannot write hostile/notes.html: it is a FIFO, a socket or "
+       "a block device\n",
+       "hostile/notes.html", false},
+      // Device 0:0 is no disk, should the device be opened all the same.
+      {"a block device", "mknod hostile/notes.html b 0 0", CommandLine({"hostile/notes.txt"}), 1,
+       "kestrova: hostile/notes.txt: cannot write hostile/notes.html: it is a FIFO, a socket or "
+       "a block device\n",
+       "hostile/notes.html", false},
+      {"root's own link in another user's folder", "ln -s ../mine/real.html hostile/notes.html",
+       CommandLine({"hostile/notes.txt"}), 0, "", "mine/real.html", true},
+      {"root's link to a device, for another user", "ln -s /dev/full hostile/notes.html",
+       AsUser("--clear-groups") + CommandLine({"hostile/notes.txt"}), 1,
+       "kestrova: hostile/notes.txt: cannot write hostile/notes.html: No space left on device; "
+       "not converted\n",
+       "hostile/notes.html", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    MakeHostileLayout();
+    ASSERT_EQ(RunShell(c.plant).exit_status, 0) << c.plant;
+    Outcome run = RunShell("timeout 10 " + c.line);
+    EXPECT_EQ(run.exit_status, c.exit_status);
+    EXPECT_EQ(run.err, c.err);
+    ExpectSecretKept();
+    if (c.written) {
+      EXPECT_EQ(ReadFile(c.page), ReferenceHeader("notes.txt") + "text" + kReferenceFooter);
+    } else {
+      EXPECT_FALSE(fs::is_regular_file(fs::symlink_status(Path(c.page))));
+    }
+    for (const char* name : {"hostile", "sticky", "mine"}) {
+      for (const auto& entry : fs::directory_iterator(Path(name))) {
+        EXPECT_NE(entry.path().filename().string().rfind(".kestrova-", 0), 0u) << entry.path();
+      }
+    }
+  }
+}
+
+// Another user swaps its own file, the page or the source, for its own
+// link to root's secret at any moment of root's run: the run is stopped at
+// its k-th system call, the link renamed over the file, and the run let go
+// on, for every k up to the end of the run. Whatever the run had learned
+// of the file before the swap, the secret keeps its text, owner and mode
+// and is not read into the page; a page written in place of the link has
+// the owner and mode of the file it replaced.
+TEST_F(CliTest, AFileSwappedForALinkAtAnyMomentLeavesTheLinksTargetAlone) {
+  if (getuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+  for (const char* swapped : {"hostile/notes.html", "hostile/notes.txt"}) {
+    bool ended_before_the_swap = false;
+    for (int k = 1; !ended_before_the_swap; ++k) {
+      SCOPED_TRACE(std::string(swapped) + " swapped at system call " + std::to_string(k));
+      MakeHostileLayout();
+      WriteFile("hostile/notes.html", "own");
+      ASSERT_EQ(chmod(Path("hostile/notes.html").c_str(), 0666), 0);
+      ASSERT_EQ(chown(Path("hostile/notes.html").c_str(), 65534, 65534), 0);
+      fs::create_symlink("../rootonly/secret", Path("hostile/swap"));
+      ASSERT_EQ(lchown(Path("hostile/swap").c_str(), 65534, 65534), 0);
+      int status = 0;
+      ended_before_the_swap = !RunSwappingAt(k, "hostile/swap", swapped, &status);
+      if (WIFEXITED(status) && WEXITSTATUS(status) == 126) GTEST_SKIP() << "no ptrace here";
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) <= 1) << status;
+      ExpectSecretKept();
+      struct stat page;
+      ASSERT_EQ(lstat(Path("hostile/notes.html").c_str(), &page), 0);
+      if (S_ISREG(page.st_mode)) {
+        EXPECT_EQ(page.st_uid, 65534u);
+        EXPECT_EQ(page.st_gid, 65534u);
+        EXPECT_EQ(page.st_mode & 07777, 0666u) << std::oct << page.st_mode;
+        EXPECT_EQ(ReadFile("hostile/notes.html").find("secret"), std::string::npos);
+      }
+    }
+  }
 }
 
 // Only the page's own name counts against the path limit, not its
