@@ -4,6 +4,8 @@
 #include "engine/engine.h"
 #include "engine/escape.h"
 #include "engine/kept_buffer.h"
+#include "engine/link_detector.h"
+#include "engine/page_writer.h"
 #include "engine/paths.h"
 #include "engine/scanner.h"
 #include "engine/utf8.h"

@@ -1,5 +1,9 @@
-// The escape table of the page (see EscapeHtml in engine.h), shared by the
-// page writer, the link detector and the title markup.
+// The escape table of the page, shared by the page writer, the link
+// detector and the title markup.
+//
+// Offers
+//   - EscapeOf: what one byte becomes, as one fixed-size entry;
+//   - EscapeHtml, CharacterMarkup: whole texts through the table.
 #ifndef KESTROVA_ENGINE_ESCAPE_H_
 #define KESTROVA_ENGINE_ESCAPE_H_
 
@@ -56,6 +60,10 @@ inline constexpr std::array<Escape, 256> kEscapeTable = MakeEscapeTable();
 inline const Escape& EscapeOf(unsigned char byte) {
   return escape_internal::kEscapeTable[byte];
 }
+
+// The escape table: < > & " become &lt; &gt; &amp; &quot;, LF becomes CR LF
+// (the page's line-end rule), every other byte stays as it is.
+std::string EscapeHtml(std::string_view bytes);
 
 // Characters as page markup whatever the page's character set: ASCII
 // through the escape table, every other character as a numeric character

@@ -1,6 +1,7 @@
+#include "engine/link_detector.h"
+
 #include <cstring>
 
-#include "engine/engine.h"
 #include "engine/escape.h"
 
 namespace kestrova {

@@ -6,7 +6,7 @@
 //     can be run on a machine whose processor would pick another.
 //
 // Compile definitions that shrink the engine's limits, so that tests and
-// fuzz targets reach them with small inputs (see engine.h):
+// fuzz targets reach them with small inputs (see page_writer.h and link_detector.h):
 //   KESTROVA_MAX_ADDRESS_TAIL      kMaxAddressTail (65536 unless defined)
 //   KESTROVA_PAGE_BUFFER_CAPACITY  PageWriter's buffer (256 KiB unless
 //                                  defined; more than PageWriter::kMinRoom)

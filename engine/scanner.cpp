@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "engine/engine.h"
+#include "engine/link_detector.h"
 #include "engine/scan_path.h"
 
 #if defined(__SSE2__)

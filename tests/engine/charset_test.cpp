@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/engine.h"
+#include "engine/link_detector.h"
 #include "tests/engine/reference_page.h"
 #include "tests/engine/test_streams.h"
 

@@ -5,6 +5,8 @@
 #include <string>
 
 #include "engine/engine.h"
+#include "engine/link_detector.h"
+#include "engine/page_writer.h"
 #include "engine/scan_path.h"
 #include "engine/scanner.h"
 #include "tests/engine/reference_page.h"

@@ -3,7 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/engine.h"
+#include "engine/link_detector.h"
+#include "engine/page_writer.h"
 #include "tests/engine/test_streams.h"
 
 namespace kestrova {
