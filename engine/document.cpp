@@ -53,9 +53,8 @@ static_assert(kHttpsPrefix.size() <= kPrefixStore && kPrefixStore <= kShortRun,
 // inside a prefix, looks back at what was copied.
 class Body {
  public:
-  Body(PageWriter& out, bool links, bool https) : out_(out), links_(links), https_(https) {
-    detector_.https = https;
-  }
+  Body(PageWriter& out, bool links, bool https)
+      : out_(out), links_(links), https_(https), detector_(https) {}
 
   // Takes one block of raw source bytes; false once Ctrl-Z ended the source.
   bool Take(const unsigned char* data, size_t size) {
@@ -68,33 +67,29 @@ class Body {
       ScanGroups(data, size, chunk_, (chunk_end_ - chunk_ + kGroupSize - 1) / kGroupSize,
                  links_, https_, masks_);
       while (position < chunk_end_) {
-        bool goes_on = InPrefix() ? TakeMarked(position++) : TakeStretch(position, chunk_end_);
+        bool goes_on =
+            detector_.InPrefix() ? TakeMarked(position++) : TakeStretch(position, chunk_end_);
         if (!goes_on) return false;
       }
     }
     return true;
   }
 
-  void Finish() {
-    if (links_ && detector_.state == kLinkInAddress) {
-      FlushPendingLink(detector_, out_);
-    }
-  }
+  void Finish() { detector_.FlushPendingLink(out_); }
 
  private:
-  // Part of a prefix matched: the bytes are taken one at a time until the
-  // match fails or the address opens.
-  bool InPrefix() const {
-    return detector_.state != kLinkIdle && detector_.state != kLinkInAddress;
-  }
+  // The kinds of stretch the marks are chosen for: text, where a prefix
+  // may begin; part of a prefix matched, where the bytes are taken one at
+  // a time until the match fails or the address opens; an open address.
+  enum class Stretch { kText, kPrefix, kAddress };
 
   // Takes the bytes from position on: copies the runs and takes the marked
   // bytes, until the detector leaves the kind of stretch the marks were
   // chosen for, or end. False once Ctrl-Z ended the source.
   bool TakeStretch(size_t& position, size_t end) {
-    const int stretch = Stretch();
+    const Stretch stretch = StretchNow();
     while (position < end) {
-      if (stretch == kLinkIdle) {
+      if (stretch == Stretch::kText) {
         position = TakeEscapedGroups<false>(position, end);
         if (position == end) break;
       }
@@ -106,7 +101,7 @@ class Body {
         size_t event = start + static_cast<size_t>(__builtin_ctzll(marks));
         position += CopyPlain(position, event);
         if (position != event) return TakeMarked(position++);  // the address is full
-        if (links_ && stretch == kLinkIdle) {
+        if (links_ && stretch == Stretch::kText) {
           if (const size_t prefix_size = PrefixAt(position)) {
             if (!TakeWholeAddress(position, prefix_size)) {
               OpenAddress(position, prefix_size);
@@ -116,7 +111,7 @@ class Body {
           }
         }
         if (!TakeMarked(position++)) return false;
-        if (Stretch() != stretch) return true;
+        if (StretchNow() != stretch) return true;
       }
       position += CopyPlain(position, group_end);
       if (position != group_end) return TakeMarked(position++);  // the address is full
@@ -213,7 +208,7 @@ class Body {
     // it is taken.
     TakeEscapedGroups<true>(tail_begin, end);
     const size_t escaped_size = static_cast<size_t>(out_.Cursor() - tail);
-    WriteAnchor(tail, escaped_size, IsHttps(prefix_size), out_);
+    LinkDetector::LinkWholeAddress(IsHttps(prefix_size), tail, escaped_size, out_);
     position = end;
     idle_from_ = end;
     return true;
@@ -271,21 +266,18 @@ class Body {
   // once.
   void OpenAddress(size_t position, size_t prefix_size) {
     PutPrefix(position, prefix_size);
-    detector_.state = kLinkInAddress;
-    detector_.https_address = IsHttps(prefix_size);
-    detector_.address_tail.clear();
+    detector_.Open(IsHttps(prefix_size));
   }
 
-  // The kind of stretch the detector is in, as far as the marks go: in an
-  // address, in a part of the prefix, or neither.
-  int Stretch() const {
-    if (!links_ || detector_.state == kLinkInAddress) return detector_.state;
-    return InPrefix() ? kLinkSeenH : kLinkIdle;
+  // The kind of stretch the detector is in, as far as the marks go.
+  Stretch StretchNow() const {
+    if (detector_.InAddress()) return Stretch::kAddress;
+    return detector_.InPrefix() ? Stretch::kPrefix : Stretch::kText;
   }
 
   uint64_t MarksOf(const EventMasks& masks) const {
     if (!links_) return masks.text;
-    if (detector_.state == kLinkInAddress) return masks.in_address;
+    if (detector_.InAddress()) return masks.in_address;
     return masks.text | masks.address_starts;
   }
 
@@ -295,11 +287,7 @@ class Body {
   // group, so it is copied as one store of kShortRun bytes.
   size_t CopyPlain(size_t position, size_t event) {
     size_t size = event - position;
-    if (links_ && detector_.state == kLinkInAddress) {
-      AddressTail& tail = detector_.address_tail;
-      if (size > tail.Room()) size = tail.Room();
-      tail.AppendRun(block_ + position, size);
-    }
+    if (detector_.InAddress()) size = detector_.TakeRun(block_ + position, size);
     std::memcpy(out_.Cursor(), block_ + position, kShortRun);
     out_.Advance(size);
     return size;
@@ -309,30 +297,17 @@ class Body {
   // brought up to date first where a copy went before it.
   bool TakeMarked(size_t position) {
     unsigned char byte = block_[position];
-    int before = detector_.state;
-    if (links_ && before == kLinkIdle && byte == '\r') {
-      detector_.state = MatchedBefore(position);
+    const LinkState before = detector_.state();
+    // A dropped CR may stand inside a prefix: the match catches up with
+    // the bytes copied since the detector was last idle.
+    if (links_ && before == LinkState::kIdle && byte == '\r') {
+      detector_.MatchCopied(block_ + idle_from_, block_ + position);
     }
     bool goes_on = TakeByte(byte);
-    if (before != kLinkIdle && detector_.state == kLinkIdle) idle_from_ = position + 1;
+    if (before != LinkState::kIdle && detector_.state() == LinkState::kIdle) {
+      idle_from_ = position + 1;
+    }
     return goes_on;
-  }
-
-  // The detector state that the bytes copied before position would have
-  // left: the match of their last bytes, CRs skipped, as many as a prefix
-  // has but one (each "h" restarts the match, so earlier bytes cannot
-  // change it). Only bytes since the detector was last idle count.
-  int MatchedBefore(size_t position) const {
-    unsigned char last[kHttpsPrefix.size() - 1];
-    size_t seen = 0;
-    for (size_t i = position; i > idle_from_ && seen < sizeof last;) {
-      if (block_[--i] != '\r') last[sizeof last - ++seen] = block_[i];
-    }
-    int state = kLinkIdle;
-    for (size_t k = sizeof last - seen; k < sizeof last; ++k) {
-      state = MatchLinkPrefix(state, last[k], https_);
-    }
-    return state;
   }
 
   // One source byte through the input rules, the detector and the escape
@@ -341,8 +316,8 @@ class Body {
     if (byte == '\r') return true;
     if (byte == kCtrlZ) return false;
     // An idle detector stays idle for every byte but "h".
-    if (links_ && (detector_.state != kLinkIdle || byte == 'h')) {
-      FeedLinkDetector(detector_, byte, out_);
+    if (links_ && (detector_.state() != LinkState::kIdle || byte == 'h')) {
+      detector_.Feed(byte, out_);
     }
     out_.PutEscaped(byte);
     return true;

@@ -2,10 +2,14 @@
 // "https:/" where asked for), each followed by its anchor.
 //
 // Offers
-//   - LinkDetector, FeedLinkDetector, FlushPendingLink: the detector that
-//     follows the source byte by byte and writes each anchor;
-//   - AddressTail: the open address, kept escaped;
-//   - WriteAnchor: an anchor, for a tail already escaped.
+//   - LinkDetector: the one owner of a document's match and open address.
+//     It goes on matching byte by byte (Feed) or after bytes its caller
+//     copied (MatchCopied), opens an address whose prefix the caller wrote
+//     (Open), takes runs of it (TakeRun), and closes it with its anchor
+//     (Feed, FlushPendingLink); an address the caller took whole gets its
+//     anchor from LinkWholeAddress;
+//   - the prefixes, the longest tail linked whole, and the size of an
+//     anchor's own markup, for callers that keep room for one.
 #ifndef KESTROVA_ENGINE_LINK_DETECTOR_H_
 #define KESTROVA_ENGINE_LINK_DETECTOR_H_
 
@@ -19,7 +23,7 @@
 namespace kestrova {
 
 // The prefixes that open an address: "http:/" always, "https:/" only for a
-// detector that takes it (LinkDetector::https).
+// detector that takes it.
 constexpr std::string_view kHttpPrefix = "http:/";
 constexpr std::string_view kHttpsPrefix = "https:/";
 
@@ -31,21 +35,17 @@ constexpr std::string_view kHttpsPrefix = "https:/";
 // not taken. CR bytes never reach the detector (the source rules drop
 // them): a lone CR inside a prefix joins its neighbours, while the LF of a
 // CR LF breaks the match like any other byte.
-enum LinkState : int {
-  kLinkIdle = 0,
-  kLinkSeenH = 1,
-  kLinkSeenHt = 2,
-  kLinkSeenHtt = 3,
-  kLinkSeenHttp = 4,
-  kLinkSeenHttpColon = 5,
-  kLinkSeenHttps = 6,
-  kLinkSeenHttpsColon = 7,
-  kLinkInAddress = 10,  // a prefix seen; address bytes are being collected
+enum class LinkState {
+  kIdle,
+  kSeenH,
+  kSeenHt,
+  kSeenHtt,
+  kSeenHttp,
+  kSeenHttpColon,
+  kSeenHttps,
+  kSeenHttpsColon,
+  kInAddress,  // a prefix seen; address bytes are being collected
 };
-
-// The state after byte for a detector outside an address (idle or in a
-// prefix); https says whether "https:/" opens an address too.
-int MatchLinkPrefix(int state, unsigned char byte, bool https);
 
 // The longest address part after its prefix that is linked whole. A further
 // address byte first closes the anchor and is then taken as in the idle state.
@@ -56,8 +56,8 @@ constexpr size_t kMaxAddressTail = KESTROVA_MAX_ADDRESS_TAIL;
 constexpr size_t kMaxAddressTail = 65536;
 #endif
 
-// The part after the prefix of the open address, kept as the page shows it,
-// escaped: the anchor repeats it twice, so it is escaped once, here, into a
+// The part after the prefix of a detector's open address, kept as the page
+// shows it, escaped: the anchor repeats it twice, so it is escaped once, here, into a
 // buffer of fixed size.
 class AddressTail {
  public:
@@ -87,35 +87,73 @@ class AddressTail {
   size_t escaped_size_ = 0;
 };
 
+// The anchor's own bytes, "https:/" twice: an anchor takes at most this
+// and twice its escaped tail.
+constexpr size_t kAnchorMarkup = 29;
+
 // One detector per document: a page never continues a match of another.
-struct LinkDetector {
-  bool https = false;  // "https:/" opens an address too
-  int state = kLinkIdle;
-  bool https_address = false;  // the open address began with "https:/"
-  AddressTail address_tail;
-};
-
-// Takes one source byte (after the text rules). Inside an address, a space
-// or LF writes the anchor
+// Every anchor of a page is written through it, as
 //   <A HREF="http:/TAIL">http:/TAIL</A>
-// (TAIL escaped; https:/ in place of http:/ for an address that began so)
-// before the caller writes the byte itself. A 0x00 byte keeps the address
-// open but adds nothing to it. Returns the new state.
-int FeedLinkDetector(LinkDetector& detector, unsigned char byte,
-                     PageWriter& out);
+// (TAIL escaped; https:/ in place of http:/ for an address that began so).
+class LinkDetector {
+ public:
+  // https: "https:/" opens an address too.
+  explicit LinkDetector(bool https) : https_(https) {}
+  LinkDetector(const LinkDetector&) = delete;
+  LinkDetector& operator=(const LinkDetector&) = delete;
 
-// Writes the anchor of the address still open at the end of the source and
-// returns the detector to idle.
-void FlushPendingLink(LinkDetector& detector, PageWriter& out);
+  LinkState state() const { return state_; }
+  bool InAddress() const { return state_ == LinkState::kInAddress; }
+  // Part of a prefix matched: neither idle nor in an address.
+  bool InPrefix() const { return state_ != LinkState::kIdle && !InAddress(); }
+  const AddressTail& address_tail() const { return address_tail_; }
 
-// Writes the anchor of an address, with the prefix "https:/" where https is
-// true and "http:/" otherwise, for a TAIL already escaped; kMinRoom bytes
-// must be readable at it. The tail may lie in out's own buffer where out
-// has room for the whole anchor, at most kAnchorMarkup + 2 * size bytes,
-// and kMinRoom more, so that nothing is handed to the sink meanwhile.
-constexpr size_t kAnchorMarkup = 29;  // the anchor's own bytes, https:/ twice
-void WriteAnchor(const unsigned char* escaped_tail, size_t size, bool https,
-                 PageWriter& out);
+  // Takes one source byte (after the text rules). Inside an address, a
+  // space or LF writes the anchor before the caller writes the byte
+  // itself. A 0x00 byte keeps the address open but adds nothing to it.
+  // Returns the new state.
+  LinkState Feed(unsigned char byte, PageWriter& out);
+
+  // For an idle detector whose caller copied the bytes from begin to end
+  // without feeding them, begin being where the detector last became
+  // idle: the state those bytes leave, as if each had been fed (CR bytes
+  // skipped, as the source rules drop them). Only the last few count,
+  // since each "h" restarts the match.
+  void MatchCopied(const unsigned char* begin, const unsigned char* end);
+
+  // Opens an address whose whole prefix the caller has written: "https:/"
+  // where https is true, else "http:/".
+  void Open(bool https);
+
+  // In an open address: takes a run of bytes that the escape table leaves
+  // as they are, and that the caller writes itself, as far as the address
+  // has room; size <= AddressTail::kLongestRun, and that many bytes must be
+  // readable at data. Returns how many it took.
+  size_t TakeRun(const unsigned char* data, size_t size);
+
+  // At the end of the source: writes the anchor of the address still open,
+  // if any, and goes idle.
+  void FlushPendingLink(PageWriter& out);
+
+  // The anchor of an address the caller took whole, without the detector
+  // (which stays as it is): prefix and tail written already, the escaped
+  // tail at escaped_tail in out's own buffer, and out with room for the
+  // whole anchor, kAnchorMarkup + 2 * size bytes, and PageWriter::kMinRoom
+  // more, so that nothing is handed to the sink meanwhile.
+  static void LinkWholeAddress(bool https, const unsigned char* escaped_tail, size_t size,
+                               PageWriter& out);
+
+ private:
+  // The state after byte outside an address (idle or in a prefix).
+  LinkState Match(LinkState state, unsigned char byte) const;
+  // Writes the open address's anchor and goes idle.
+  void Close(PageWriter& out);
+
+  const bool https_;
+  LinkState state_ = LinkState::kIdle;
+  bool https_address_ = false;  // the open address began with "https:/"
+  AddressTail address_tail_;
+};
 
 }  // namespace kestrova
 
