@@ -53,8 +53,7 @@ static_assert(kHttpsPrefix.size() <= kPrefixStore && kPrefixStore <= kShortRun,
 // inside a prefix, looks back at what was copied.
 class Body {
  public:
-  Body(PageWriter& out, bool links, bool https)
-      : out_(out), links_(links), https_(https), detector_(https) {}
+  Body(PageWriter& out, LinkMode links) : out_(out), links_(links), detector_(links) {}
 
   // Takes one block of raw source bytes; false once Ctrl-Z ended the source.
   bool Take(const unsigned char* data, size_t size) {
@@ -65,7 +64,7 @@ class Body {
     for (chunk_ = 0; chunk_ < size; chunk_ += kChunkSize) {
       chunk_end_ = size - chunk_ < kChunkSize ? size : chunk_ + kChunkSize;
       ScanGroups(data, size, chunk_, (chunk_end_ - chunk_ + kGroupSize - 1) / kGroupSize,
-                 links_, https_, masks_);
+                 links_, masks_);
       while (position < chunk_end_) {
         bool goes_on =
             detector_.InPrefix() ? TakeMarked(position++) : TakeStretch(position, chunk_end_);
@@ -78,6 +77,8 @@ class Body {
   void Finish() { detector_.FlushPendingLink(out_); }
 
  private:
+  bool Linking() const { return links_ != LinkMode::kNone; }
+
   // The kinds of stretch the marks are chosen for: text, where a prefix
   // may begin; part of a prefix matched, where the bytes are taken one at
   // a time until the match fails or the address opens; an open address.
@@ -101,7 +102,7 @@ class Body {
         size_t event = start + static_cast<size_t>(__builtin_ctzll(marks));
         position += CopyPlain(position, event);
         if (position != event) return TakeMarked(position++);  // the address is full
-        if (links_ && stretch == Stretch::kText) {
+        if (Linking() && stretch == Stretch::kText) {
           if (const size_t prefix_size = PrefixAt(position)) {
             if (!TakeWholeAddress(position, prefix_size)) {
               OpenAddress(position, prefix_size);
@@ -132,7 +133,7 @@ class Body {
     // Members are copied: stores through the cursor could change them.
     const unsigned char* const block = block_;
     const size_t chunk = chunk_;
-    const uint64_t starts_wanted = links_ && !kTail ? ~uint64_t{0} : 0;
+    const uint64_t starts_wanted = Linking() && !kTail ? ~uint64_t{0} : 0;
     unsigned char* const begin = out_.Cursor();
     unsigned char* const last = begin + (out_.Room() - kGroupRoom);
     unsigned char* cursor = begin;
@@ -244,7 +245,9 @@ class Body {
   // The size of the prefix the block spells whole at position, or 0.
   size_t PrefixAt(size_t position) const {
     if (Spells(position, kHttpPrefix)) return kHttpPrefix.size();
-    if (https_ && Spells(position, kHttpsPrefix)) return kHttpsPrefix.size();
+    if (links_ == LinkMode::kHttpAndHttps && Spells(position, kHttpsPrefix)) {
+      return kHttpsPrefix.size();
+    }
     return 0;
   }
 
@@ -276,7 +279,7 @@ class Body {
   }
 
   uint64_t MarksOf(const EventMasks& masks) const {
-    if (!links_) return masks.text;
+    if (!Linking()) return masks.text;
     if (detector_.InAddress()) return masks.in_address;
     return masks.text | masks.address_starts;
   }
@@ -300,7 +303,7 @@ class Body {
     const LinkState before = detector_.state();
     // A dropped CR may stand inside a prefix: the match catches up with
     // the bytes copied since the detector was last idle.
-    if (links_ && before == LinkState::kIdle && byte == '\r') {
+    if (Linking() && before == LinkState::kIdle && byte == '\r') {
       detector_.MatchCopied(block_ + idle_from_, block_ + position);
     }
     bool goes_on = TakeByte(byte);
@@ -316,7 +319,7 @@ class Body {
     if (byte == '\r') return true;
     if (byte == kCtrlZ) return false;
     // An idle detector stays idle for every byte but "h".
-    if (links_ && (detector_.state() != LinkState::kIdle || byte == 'h')) {
+    if (Linking() && (detector_.state() != LinkState::kIdle || byte == 'h')) {
       detector_.Feed(byte, out_);
     }
     out_.PutEscaped(byte);
@@ -324,8 +327,7 @@ class Body {
   }
 
   PageWriter& out_;
-  const bool links_;
-  const bool https_;
+  const LinkMode links_;
   LinkDetector detector_;
   const unsigned char* block_ = nullptr;
   size_t size_ = 0;
@@ -386,10 +388,11 @@ ReadResult ReadWholeBlock(ByteSource& source, unsigned char* block, bool* ended)
   }
 }
 
-// The character set the page declares, for the source's first block.
-std::string_view DeclaredCharset(const DocumentOptions& options,
-                                 const unsigned char* first_block, size_t size) {
-  if (!options.detect_charset) return options.charset;
+// The name of the character set the page declares, for the source's first
+// block.
+std::string_view CharsetName(DeclaredCharset charset, const unsigned char* first_block,
+                             size_t size) {
+  if (!charset.detected()) return charset.name();
   return ShowsUtf8({reinterpret_cast<const char*>(first_block), size}) ? "UTF-8" : "Shift_JIS";
 }
 
@@ -399,13 +402,13 @@ DocumentStatus WriteHtmlDocument(ByteSource& source, ByteSink& sink,
                                  const DocumentOptions& options) {
   KeptBuffer<kReadBlockSize + kShortRun> block;
   bool ended = false;
-  ReadResult read = options.detect_charset ? ReadWholeBlock(source, block.data(), &ended)
-                                           : source.Read(block.data(), kReadBlockSize);
-  const std::string_view charset = DeclaredCharset(options, block.data(), read.size);
+  ReadResult read = options.charset.detected() ? ReadWholeBlock(source, block.data(), &ended)
+                                               : source.Read(block.data(), kReadBlockSize);
+  const std::string_view charset = CharsetName(options.charset, block.data(), read.size);
   PageWriter out(sink);
   WriteHeader(out, TitleMarkup(options.title, charset), charset);
 
-  Body body(out, options.links, options.https);
+  Body body(out, options.links);
   const TakeFunction take = TakeFor(ActiveScanPath());
   bool read_failed = false;
   for (;;) {

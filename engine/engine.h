@@ -25,6 +25,7 @@
 #define KESTROVA_ENGINE_ENGINE_H_
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -66,16 +67,37 @@ class ReadObserver {
   virtual void BlockRead(size_t size) = 0;  // size > 0: bytes just read
 };
 
+// Which addresses a page links: none, those after "http:/", or those and
+// the ones after "https:/" too.
+enum class LinkMode {
+  kNone,
+  kHttp,
+  kHttpAndHttps,
+};
+
+// The character set a page declares in its META line: a name given, or the
+// one detected from the source, "UTF-8" where the source's first block
+// shows UTF-8 (ShowsUtf8 in utf8.h), else "Shift_JIS". To detect it the
+// first block is read whole, up to kReadBlockSize bytes, before the header
+// is written.
+class DeclaredCharset {
+ public:
+  // name as given, declared without a look at the source.
+  static constexpr DeclaredCharset Named(std::string_view name) { return DeclaredCharset(name); }
+  static constexpr DeclaredCharset Detected() { return DeclaredCharset(std::nullopt); }
+
+  bool detected() const { return !name_.has_value(); }
+  std::string_view name() const { return *name_; }  // where not detected
+
+ private:
+  constexpr explicit DeclaredCharset(std::optional<std::string_view> name) : name_(name) {}
+  std::optional<std::string_view> name_;
+};
+
 struct DocumentOptions {
   std::string_view title;  // page title as given: bytes, as the platform names files
-  bool links = true;       // anchors after "http:/" addresses
-  bool https = false;      // with links, after "https:/" ones too
-  // The character set declared in the META line: charset, or, when
-  // detect_charset is set, "UTF-8" where the source's first block shows
-  // UTF-8 (ShowsUtf8 in utf8.h), else "Shift_JIS". That first block is
-  // read whole, up to kReadBlockSize bytes, before the header is written.
-  bool detect_charset = false;
-  std::string_view charset = "Shift_JIS";
+  LinkMode links = LinkMode::kHttp;  // which addresses get anchors
+  DeclaredCharset charset = DeclaredCharset::Named("Shift_JIS");
   ReadObserver* read_observer = nullptr;  // told of each block, if set
 };
 
@@ -87,7 +109,7 @@ enum class DocumentStatus {
 
 // Writes the whole page: header with the title (as TitleMarkup makes it for
 // the declared character set), every source byte escaped (with anchors
-// when links are on), footer. A read failure ends the body like the end of
+// for the addresses options.links names), footer. A read failure ends the body like the end of
 // the source and is reported after the footer is written.
 DocumentStatus WriteHtmlDocument(ByteSource& source, ByteSink& sink,
                                  const DocumentOptions& options);

@@ -90,7 +90,9 @@ LinkState LinkDetector::Match(LinkState state, unsigned char byte) const {
   if (byte == 't' && state == LinkState::kSeenHt) return LinkState::kSeenHtt;
   if (byte == 'p' && state == LinkState::kSeenHtt) return LinkState::kSeenHttp;
   if (byte == ':' && state == LinkState::kSeenHttp) return LinkState::kSeenHttpColon;
-  if (byte == 's' && state == LinkState::kSeenHttp && https_) return LinkState::kSeenHttps;
+  if (byte == 's' && state == LinkState::kSeenHttp && links_ == LinkMode::kHttpAndHttps) {
+    return LinkState::kSeenHttps;
+  }
   if (byte == ':' && state == LinkState::kSeenHttps) return LinkState::kSeenHttpsColon;
   if (byte == '/' &&
       (state == LinkState::kSeenHttpColon || state == LinkState::kSeenHttpsColon)) {

@@ -16,23 +16,24 @@
 #include <cstddef>
 #include <string_view>
 
+#include "engine/engine.h"
 #include "engine/escape.h"
 #include "engine/kept_buffer.h"
 #include "engine/page_writer.h"
 
 namespace kestrova {
 
-// The prefixes that open an address: "http:/" always, "https:/" only for a
-// detector that takes it.
+// The prefixes that open an address: "http:/" always, "https:/" only for
+// LinkMode::kHttpAndHttps.
 constexpr std::string_view kHttpPrefix = "http:/";
 constexpr std::string_view kHttpsPrefix = "https:/";
 
 // Detector states. Matching is by byte and case. Each "h" restarts the
 // match, and every other byte either takes the next step of a prefix or
 // breaks the match (the detector goes idle). After "http", ":" goes on
-// towards "http:/" and, where https is taken, "s" towards "https:/"; so
-// "httpsx" and "https:x" open nothing, nor does "https:/" where https is
-// not taken. CR bytes never reach the detector (the source rules drop
+// towards "http:/" and, where "https:/" is taken, "s" towards it; so
+// "httpsx" and "https:x" open nothing, nor does "https:/" where it is not
+// taken. CR bytes never reach the detector (the source rules drop
 // them): a lone CR inside a prefix joins its neighbours, while the LF of a
 // CR LF breaks the match like any other byte.
 enum class LinkState {
@@ -97,8 +98,9 @@ constexpr size_t kAnchorMarkup = 29;
 // (TAIL escaped; https:/ in place of http:/ for an address that began so).
 class LinkDetector {
  public:
-  // https: "https:/" opens an address too.
-  explicit LinkDetector(bool https) : https_(https) {}
+  // links: the prefixes that open an address. A document that links
+  // nothing (LinkMode::kNone) feeds its detector nothing.
+  explicit LinkDetector(LinkMode links) : links_(links) {}
   LinkDetector(const LinkDetector&) = delete;
   LinkDetector& operator=(const LinkDetector&) = delete;
 
@@ -149,7 +151,7 @@ class LinkDetector {
   // Writes the open address's anchor and goes idle.
   void Close(PageWriter& out);
 
-  const bool https_;
+  const LinkMode links_;
   LinkState state_ = LinkState::kIdle;
   bool https_address_ = false;  // the open address began with "https:/"
   AddressTail address_tail_;

@@ -25,9 +25,8 @@ constexpr LinkState kHttps = LinkState::kSeenHttps;
 constexpr LinkState kHttpsColon = LinkState::kSeenHttpsColon;
 constexpr LinkState kIn = LinkState::kInAddress;
 
-// A detector writing into a page kept in memory; kWithHttps says whether
-// "https:/" opens an address too.
-template <bool kWithHttps>
+// A detector of the given link mode writing into a page kept in memory.
+template <LinkMode kLinks>
 class DetectorTest : public testing::Test {
  protected:
   // Feeds each byte; returns the detector's result for each.
@@ -45,11 +44,11 @@ class DetectorTest : public testing::Test {
 
   StringSink sink_;
   PageWriter out_{sink_};
-  LinkDetector detector_{kWithHttps};
+  LinkDetector detector_{kLinks};
 };
 
-using LinkDetectorTest = DetectorTest<false>;
-using HttpsLinkDetectorTest = DetectorTest<true>;
+using LinkDetectorTest = DetectorTest<LinkMode::kHttp>;
+using HttpsLinkDetectorTest = DetectorTest<LinkMode::kHttpAndHttps>;
 
 TEST_F(LinkDetectorTest, ReportsEveryStepOfAnAddress) {
   EXPECT_EQ(Feed("a http://x b"), (std::vector<LinkState>{kIdle, kIdle, kH, kHt, kHtt, kHttp,

@@ -159,13 +159,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   DocumentOptions options;
   options.title = kTitle;
-  options.links = (control & 1) != 0;
-  options.https = (control & 2) != 0;
+  const bool links = (control & 1) != 0;
+  const bool https = (control & 2) != 0;
+  options.links = !links ? LinkMode::kNone : https ? LinkMode::kHttpAndHttps : LinkMode::kHttp;
 
-  const std::string page =
-      ReferenceHeader(kTitle) +
-      ReferenceBody(source, options.links, KESTROVA_MAX_ADDRESS_TAIL, options.https) +
-      kReferenceFooter;
+  const std::string page = ReferenceHeader(kTitle) +
+                           ReferenceBody(source, links, KESTROVA_MAX_ADDRESS_TAIL, links && https) +
+                           kReferenceFooter;
 
   static const std::vector<ScanPath> paths = RunnablePaths();
   const bool read_fails = pattern.kind == ReadPattern::kVaryingThenFail &&
