@@ -1,4 +1,3 @@
-#include <array>
 #include <cstring>
 
 #include "engine/engine.h"
@@ -28,15 +27,6 @@ static_assert(kShortRun <= PageWriter::kMinRoom, "the page buffer has the room")
 // The most a group of source bytes may take in the page, and the room
 // past it that its fixed-size stores may write on.
 constexpr size_t kGroupRoom = kGroupSize * kLongestEscape + kShortRun;
-
-constexpr unsigned char kCtrlZ = 0x1A;
-
-// The bytes that the byte rules only escape, outside an address.
-constexpr std::array<bool, 256> kOnlyEscaped = [] {
-  std::array<bool, 256> only_escaped{};
-  for (unsigned char byte : {'<', '>', '&', '"', '\n'}) only_escaped[byte] = true;
-  return only_escaped;
-}();
 
 // Enough for either prefix: one store writes it.
 constexpr size_t kPrefixStore = 8;
@@ -151,7 +141,7 @@ class Body {
       for (; marks != 0; marks &= marks - 1) {
         size_t event = start + static_cast<size_t>(__builtin_ctzll(marks));
         unsigned char byte = block[event];
-        if (!kOnlyEscaped[byte]) {
+        if (!IsReplaced(byte)) {
           out_.Advance(static_cast<size_t>(cursor - begin));
           return position;
         }
@@ -231,7 +221,7 @@ class Body {
           end = event;
           return true;
         }
-        if (!kOnlyEscaped[byte]) return false;
+        if (!IsReplaced(byte)) return false;
       }
     }
     return false;

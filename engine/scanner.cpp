@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "engine/escape.h"
 #include "engine/link_detector.h"
 #include "engine/scan_path.h"
 
@@ -24,8 +25,6 @@ struct Planes {
   uint64_t starts;   // "h" of a prefix, or an "h" too near the end to tell
 };
 
-constexpr unsigned char kCtrlZ = 0x1A;
-
 // How many bytes from an "h" on tell whether it begins an address.
 constexpr size_t PrefixReach(bool https) {
   return https ? kHttpsPrefix.size() : kHttpPrefix.size();
@@ -45,7 +44,7 @@ enum ByteClass : unsigned char {
 
 constexpr std::array<unsigned char, 256> kClasses = [] {
   std::array<unsigned char, 256> classes{};
-  for (unsigned char byte : {'<', '>', '&', '"'}) classes[byte] = kSpecial;
+  for (const HtmlSpecial& special : kHtmlSpecials) classes[special.byte] = kSpecial;
   classes[kCtrlZ] = kSpecial;
   classes['\r'] = kCr;
   classes['\n'] = kLf;
@@ -93,6 +92,18 @@ struct Bytes {
 // AVX-512; pairs that differ in one bit take one compare once that bit is
 // set: < > (0x3C 0x3E), " & (0x22 0x26), 0x00 and space (0x00 0x20).
 // Vectors stay inside each path's functions, which carry its target.
+
+// The two pairs of Special are the HTML special characters.
+constexpr bool SpecialsAreTwoPairs() {
+  size_t count = 0;
+  for (const HtmlSpecial& special : kHtmlSpecials) {
+    if ((special.byte | 0x02) != '>' && (special.byte | 0x04) != '&') return false;
+    ++count;
+  }
+  return count == 4;
+}
+static_assert(SpecialsAreTwoPairs(), "the vector compares find every HTML special character");
+
 #if defined(__SSE2__)
 struct Sse2 {
   static constexpr size_t kWidth = 16;
