@@ -364,26 +364,29 @@ TakeFunction TakeFor(ScanPath path) {
   return TakePlain;
 }
 
-// Reads until the block is full, the source ends or a read fails, so that
-// what is decided on it does not depend on how the source hands its bytes
-// over (a pipe gives what it holds at the moment). *ended says that the
-// source ended: a terminal reports its end once, so it is not asked again.
-ReadResult ReadWholeBlock(ByteSource& source, unsigned char* block, bool* ended) {
+// Reads the first block until it holds the charset window, the source ends
+// or a read fails, so that what is decided on the window does not depend
+// on how the source hands its bytes over (a pipe gives what it holds at the
+// moment). *ended says that the source ended: a terminal reports its end
+// once, so it is not asked again.
+ReadResult ReadCharsetWindow(ByteSource& source, unsigned char* block, bool* ended) {
   size_t size = 0;
   for (;;) {
     ReadResult read = source.Read(block + size, kReadBlockSize - size);
     size += read.size;
     *ended = read.size == 0;
-    if (read.failed || read.size == 0 || size == kReadBlockSize) return {size, read.failed};
+    if (read.failed || read.size == 0 || size >= kCharsetWindow) return {size, read.failed};
   }
 }
 
 // The name of the character set the page declares, for the source's first
-// block.
+// block of size bytes; a detection looks at its first kCharsetWindow only.
 std::string_view CharsetName(DeclaredCharset charset, const unsigned char* first_block,
                              size_t size) {
   if (!charset.detected()) return charset.name();
-  return ShowsUtf8({reinterpret_cast<const char*>(first_block), size}) ? "UTF-8" : "Shift_JIS";
+  const size_t window = size < kCharsetWindow ? size : kCharsetWindow;
+  return ShowsUtf8({reinterpret_cast<const char*>(first_block), window}) ? "UTF-8"
+                                                                         : "Shift_JIS";
 }
 
 }  // namespace
@@ -392,7 +395,7 @@ DocumentStatus WriteHtmlDocument(ByteSource& source, ByteSink& sink,
                                  const DocumentOptions& options) {
   KeptBuffer<kReadBlockSize + kShortRun> block;
   bool ended = false;
-  ReadResult read = options.charset.detected() ? ReadWholeBlock(source, block.data(), &ended)
+  ReadResult read = options.charset.detected() ? ReadCharsetWindow(source, block.data(), &ended)
                                                : source.Read(block.data(), kReadBlockSize);
   const std::string_view charset = CharsetName(options.charset, block.data(), read.size);
   PageWriter out(sink);

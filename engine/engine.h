@@ -19,8 +19,9 @@
 //   source: every CR byte is dropped, the first 0x1A ends the source, every
 //           other byte (0x00 included) is taken as it is;
 //   page:   every LF reaches the file as CR LF.
-// Bytes 0x80-0xFF pass untouched; nothing is decoded. (The first block may
-// be looked at, for the character set the page declares.)
+// Bytes 0x80-0xFF pass untouched; nothing is decoded. (The source's first
+// kCharsetWindow bytes may be looked at, for the character set the page
+// declares.)
 #ifndef KESTROVA_ENGINE_ENGINE_H_
 #define KESTROVA_ENGINE_ENGINE_H_
 
@@ -56,8 +57,15 @@ class ByteSink {
 
 // The source is read in blocks of this size: few system calls, and with
 // the page buffer nearly all the memory a conversion takes, whatever the
-// source's size (larger blocks were no faster).
-constexpr size_t kReadBlockSize = 256 * 1024;
+// source's size. 1 MiB was the fastest size measured, and keeps a
+// conversion's peak well under 8 MiB.
+constexpr size_t kReadBlockSize = 1024 * 1024;
+
+// How much of the source's start shows its character set, where that is
+// detected (DeclaredCharset): a size of its own, so that a change of the
+// read block leaves the choice of every page as it was.
+constexpr size_t kCharsetWindow = 256 * 1024;
+static_assert(kCharsetWindow <= kReadBlockSize, "the window is read as the first block");
 
 // Told of each block read from a source, as it is read: for a front end
 // that shows how far a conversion has come.
@@ -76,10 +84,10 @@ enum class LinkMode {
 };
 
 // The character set a page declares in its META line: a name given, or the
-// one detected from the source, "UTF-8" where the source's first block
-// shows UTF-8 (ShowsUtf8 in utf8.h), else "Shift_JIS". To detect it the
-// first block is read whole, up to kReadBlockSize bytes, before the header
-// is written.
+// one detected from the source, "UTF-8" where the source's first
+// kCharsetWindow bytes show UTF-8 (ShowsUtf8 in utf8.h), else "Shift_JIS".
+// To detect it those bytes are read whole (as the first block, which may
+// hold more) before the header is written.
 class DeclaredCharset {
  public:
   // name as given, declared without a look at the source.

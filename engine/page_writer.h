@@ -59,12 +59,13 @@ class PageWriter {
   bool Failed() const { return failed_; }
 
   // The buffer's size: large enough that the sink sees few, big writes
-  // (larger ones were no faster); small enough to keep the memory of a
-  // conversion constant and modest. Tests may shrink it (scan_path.h).
+  // (1 MiB was the fastest measured, as for the read block); small enough
+  // to keep the memory of a conversion constant and modest. Tests may
+  // shrink it (scan_path.h).
 #ifdef KESTROVA_PAGE_BUFFER_CAPACITY
   static constexpr size_t kCapacity = KESTROVA_PAGE_BUFFER_CAPACITY;
 #else
-  static constexpr size_t kCapacity = 256 * 1024;
+  static constexpr size_t kCapacity = 1024 * 1024;
 #endif
   static_assert(kCapacity > kMinRoom, "the buffer must hold a run's room");
 

@@ -16,9 +16,10 @@ const std::string kMemo = "\xe3\x83\xa1\xe3\x83\xa2";      // メモ in UTF-8
 const std::string kJapanese = "\x93\xfa\x96\x7b\x8c\xea";  // 日本語 in Shift_JIS
 const std::string kByteOrderMark = "\xef\xbb\xbf";
 
-// ASCII up to the first block's end, less the given number of bytes.
+// ASCII up to the end of the bytes that show the charset, less the given
+// number of bytes.
 std::string AsciiToEdge(size_t short_of_edge) {
-  return std::string(kReadBlockSize - short_of_edge, 'x');
+  return std::string(kCharsetWindow - short_of_edge, 'x');
 }
 
 constexpr DeclaredCharset kDetected = DeclaredCharset::Detected();

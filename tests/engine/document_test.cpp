@@ -312,8 +312,10 @@ TEST(Document, ReadFailureEndsBodyKeepsFooterAndIsReported) {
                             ReferenceAnchor("") + kReferenceFooter);
 }
 
+// A sink that refuses the first write, or a later one: the page buffer's
+// first drain stored and the next refused.
 TEST(Document, WriteFailureIsReported) {
-  for (size_t capacity : {size_t{0}, size_t{10}, size_t{300000}}) {
+  for (size_t capacity : {size_t{0}, size_t{10}, PageWriter::kCapacity * 5 / 4}) {
     StringSource in(std::string(1 << 20, '&'));
     StringSink out(capacity);
     DocumentOptions options;
