@@ -86,8 +86,8 @@ enum class LinkMode {
 // The character set a page declares in its META line: a name given, or the
 // one detected from the source, "UTF-8" where the source's first
 // kCharsetWindow bytes show UTF-8 (ShowsUtf8 in utf8.h), else "Shift_JIS".
-// To detect it those bytes are read whole (as the first block, which may
-// hold more) before the header is written.
+// To detect it those bytes are read whole, into the first block, before
+// the header is written.
 class DeclaredCharset {
  public:
   // name as given, declared without a look at the source.
@@ -117,8 +117,9 @@ enum class DocumentStatus {
 
 // Writes the whole page: header with the title (as TitleMarkup makes it for
 // the declared character set), every source byte escaped (with anchors
-// for the addresses options.links names), footer. A read failure ends the body like the end of
-// the source and is reported after the footer is written.
+// after the addresses options.links names), footer. A read failure ends
+// the body like the end of the source and is reported after the footer is
+// written.
 DocumentStatus WriteHtmlDocument(ByteSource& source, ByteSink& sink,
                                  const DocumentOptions& options);
 
