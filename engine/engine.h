@@ -13,9 +13,9 @@
 // The command-line converter and the Windows program both convert through
 // these calls. The Windows program's conversion job (convert_file_win32.h:
 // one dropped file, its window titles and message boxes) lives in this
-// folder too, in a library of its own that only that program links. The
-// engine applies the text rules itself on every platform, so every build
-// writes the same bytes:
+// folder too, in a library of its own that the command-line converter does
+// not link. The engine applies the text rules itself on every platform, so
+// every build writes the same bytes:
 //   source: every CR byte is dropped, the first 0x1A ends the source, every
 //           other byte (0x00 included) is taken as it is;
 //   page:   every LF reaches the file as CR LF.
