@@ -58,8 +58,8 @@ constexpr size_t kMaxAddressTail = 65536;
 #endif
 
 // The part after the prefix of a detector's open address, kept as the page
-// shows it, escaped: the anchor repeats it twice, so it is escaped once, here, into a
-// buffer of fixed size.
+// shows it, escaped: the anchor repeats it twice, so it is escaped once,
+// here, into a buffer of fixed size.
 class AddressTail {
  public:
   // Whether address bytes were taken: taken_ counts them, before escaping,
