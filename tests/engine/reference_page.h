@@ -124,8 +124,8 @@ inline bool ReferenceShowsUtf8(std::string_view source) {
     if (row == nullptr) return false;
     for (size_t k = 1; k < row->size; ++k) {
       if (at + k == start.size()) return true;  // cut by the end
-      const unsigned char byte = static_cast<unsigned char>(start[at + k]);
-      if (byte < row->low[k - 1] || byte > row->high[k - 1]) return false;
+      const unsigned char later = static_cast<unsigned char>(start[at + k]);
+      if (later < row->low[k - 1] || later > row->high[k - 1]) return false;
     }
     beyond_ascii = beyond_ascii || row->size > 1;
     at += row->size;
