@@ -20,5 +20,5 @@ fi
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build --target kestrova -j 4 >/dev/null
 mkdir -p build/bench
-c++ -O2 -std=c++17 -I. -o build/bench/floor bench/floor.cpp
+c++ -O2 -std=c++17 -o build/bench/floor bench/floor.cpp
 python3 bench/run.py build/cli/kestrova build/bench/floor "$workdir" "$@"

@@ -1,7 +1,9 @@
-// The least any converter can do: read the source in blocks of the
-// converter's size (kReadBlockSize) and write a file as large as its page,
-// from the same buffer, without looking at a byte. The benchmark measures
-// the converter against it.
+// The least any converter can do: read the source in 1 MiB blocks, the
+// fastest size measured, and write a file as large as its page, from the
+// same buffer, without looking at a byte. The benchmark measures the
+// converter against it. The block is the floor's own, whatever the
+// converter reads in, so that a converter made slower by its block size
+// shows as slower.
 //
 //   floor SOURCE OUT PAGE_SIZE
 #include <fcntl.h>
@@ -11,11 +13,9 @@
 #include <cstdlib>
 #include <memory>
 
-#include "engine/engine.h"
-
 namespace {
 
-constexpr size_t kBlock = kestrova::kReadBlockSize;
+constexpr size_t kBlock = 1024 * 1024;
 
 bool WriteAll(int fd, const unsigned char* data, size_t size) {
   while (size > 0) {

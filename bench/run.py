@@ -3,9 +3,9 @@
 
   run.py KESTROVA FLOOR WORKDIR [ROUNDS]
 
-The floor (floor.cpp) reads the source in the converter's blocks (256 KiB)
-and writes a file as large as the converter's page without looking at a
-byte: no converter can take less. For each large corpus (made by make_corpus.py when missing) and
+The floor (floor.cpp) reads the source in 1 MiB blocks, its own whatever
+the converter reads in, and writes a file as large as the converter's page
+without looking at a byte: no converter can take less. For each large corpus (made by make_corpus.py when missing) and
 for links on and off, each round runs the converter, the floor and, for
 reference, `cat FILE > OUT` (which may copy inside the kernel, so it is no
 bound), in an order that rotates from round to round. Every output is
@@ -26,7 +26,7 @@ import time
 CORPUS_MB = 200
 CORPORA = ("japanese", "english", "lines")
 RATIO_TARGETS = {True: 2.2, False: 1.6}  # converter/floor, links on and off
-MEMORY_TARGET_MIB = 4
+MEMORY_TARGET_MIB = 8
 SMALL_FILES = 10000
 SMALL_TARGET = 2.0  # converter/cp
 

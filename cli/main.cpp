@@ -82,10 +82,11 @@ bool ConvertOne(size_t index, const CliOptions& options, WrittenPages* written,
                 std::FILE* verbose_out, ProgressLine& progress) {
   const std::string& source = options.files[index];
   DocumentOptions document;
-  document.links = options.links;
-  document.detect_charset = options.charset == kAutoCharset;
-  document.https = options.https;
-  document.charset = options.charset;
+  document.links = !options.links ? LinkMode::kNone
+                   : options.https ? LinkMode::kHttpAndHttps
+                                   : LinkMode::kHttp;
+  document.charset = options.charset == kAutoCharset ? DeclaredCharset::Detected()
+                                                     : DeclaredCharset::Named(options.charset);
   document.read_observer = &progress;
 
   std::string page;

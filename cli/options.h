@@ -12,7 +12,7 @@ namespace kestrova {
 constexpr char kStandardStreams[] = "-";
 
 // A --charset of "auto" has the engine choose UTF-8 or Shift_JIS for each
-// source (DocumentOptions::detect_charset).
+// source (DeclaredCharset::Detected).
 constexpr char kAutoCharset[] = "auto";
 
 struct CliOptions {

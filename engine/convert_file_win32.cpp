@@ -97,10 +97,9 @@ void ConvertFile(HWND window, const std::string& source) {
   const std::string title = FileNameOf(source);
   DocumentOptions options;
   options.title = title;
-  options.links = g_settings.Link == 1;
+  options.links = g_settings.Link == 1 ? LinkMode::kHttp : LinkMode::kNone;
   // The program's pages declare Shift_JIS, whatever their sources hold.
-  options.detect_charset = false;
-  options.charset = "Shift_JIS";
+  options.charset = DeclaredCharset::Named("Shift_JIS");
   ConvertResult result = ConvertToPage(source, destination, options);
   if (result.status != ConvertStatus::kOk) {
     Fail(window, FailureText(result.status));

@@ -1,9 +1,10 @@
-#include <array>
 #include <cstring>
 
 #include "engine/engine.h"
 #include "engine/escape.h"
 #include "engine/kept_buffer.h"
+#include "engine/link_detector.h"
+#include "engine/page_writer.h"
 #include "engine/paths.h"
 #include "engine/scanner.h"
 #include "engine/utf8.h"
@@ -27,15 +28,6 @@ static_assert(kShortRun <= PageWriter::kMinRoom, "the page buffer has the room")
 // past it that its fixed-size stores may write on.
 constexpr size_t kGroupRoom = kGroupSize * kLongestEscape + kShortRun;
 
-constexpr unsigned char kCtrlZ = 0x1A;
-
-// The bytes that the byte rules only escape, outside an address.
-constexpr std::array<bool, 256> kOnlyEscaped = [] {
-  std::array<bool, 256> only_escaped{};
-  for (unsigned char byte : {'<', '>', '&', '"', '\n'}) only_escaped[byte] = true;
-  return only_escaped;
-}();
-
 // Enough for either prefix: one store writes it.
 constexpr size_t kPrefixStore = 8;
 static_assert(kHttpsPrefix.size() <= kPrefixStore && kPrefixStore <= kShortRun,
@@ -51,9 +43,7 @@ static_assert(kHttpsPrefix.size() <= kPrefixStore && kPrefixStore <= kShortRun,
 // inside a prefix, looks back at what was copied.
 class Body {
  public:
-  Body(PageWriter& out, bool links, bool https) : out_(out), links_(links), https_(https) {
-    detector_.https = https;
-  }
+  Body(PageWriter& out, LinkMode links) : out_(out), links_(links), detector_(links) {}
 
   // Takes one block of raw source bytes; false once Ctrl-Z ended the source.
   bool Take(const unsigned char* data, size_t size) {
@@ -64,35 +54,33 @@ class Body {
     for (chunk_ = 0; chunk_ < size; chunk_ += kChunkSize) {
       chunk_end_ = size - chunk_ < kChunkSize ? size : chunk_ + kChunkSize;
       ScanGroups(data, size, chunk_, (chunk_end_ - chunk_ + kGroupSize - 1) / kGroupSize,
-                 links_, https_, masks_);
+                 links_, masks_);
       while (position < chunk_end_) {
-        bool goes_on = InPrefix() ? TakeMarked(position++) : TakeStretch(position, chunk_end_);
+        bool goes_on =
+            detector_.InPrefix() ? TakeMarked(position++) : TakeStretch(position, chunk_end_);
         if (!goes_on) return false;
       }
     }
     return true;
   }
 
-  void Finish() {
-    if (links_ && detector_.state == kLinkInAddress) {
-      FlushPendingLink(detector_, out_);
-    }
-  }
+  void Finish() { detector_.FlushPendingLink(out_); }
 
  private:
-  // Part of a prefix matched: the bytes are taken one at a time until the
-  // match fails or the address opens.
-  bool InPrefix() const {
-    return detector_.state != kLinkIdle && detector_.state != kLinkInAddress;
-  }
+  bool Linking() const { return links_ != LinkMode::kNone; }
+
+  // The kinds of stretch the marks are chosen for: text, where a prefix
+  // may begin; part of a prefix matched, where the bytes are taken one at
+  // a time until the match fails or the address opens; an open address.
+  enum class Stretch { kText, kPrefix, kAddress };
 
   // Takes the bytes from position on: copies the runs and takes the marked
   // bytes, until the detector leaves the kind of stretch the marks were
   // chosen for, or end. False once Ctrl-Z ended the source.
   bool TakeStretch(size_t& position, size_t end) {
-    const int stretch = Stretch();
+    const Stretch stretch = StretchNow();
     while (position < end) {
-      if (stretch == kLinkIdle) {
+      if (stretch == Stretch::kText) {
         position = TakeEscapedGroups<false>(position, end);
         if (position == end) break;
       }
@@ -104,7 +92,7 @@ class Body {
         size_t event = start + static_cast<size_t>(__builtin_ctzll(marks));
         position += CopyPlain(position, event);
         if (position != event) return TakeMarked(position++);  // the address is full
-        if (links_ && stretch == kLinkIdle) {
+        if (Linking() && stretch == Stretch::kText) {
           if (const size_t prefix_size = PrefixAt(position)) {
             if (!TakeWholeAddress(position, prefix_size)) {
               OpenAddress(position, prefix_size);
@@ -114,7 +102,7 @@ class Body {
           }
         }
         if (!TakeMarked(position++)) return false;
-        if (Stretch() != stretch) return true;
+        if (StretchNow() != stretch) return true;
       }
       position += CopyPlain(position, group_end);
       if (position != group_end) return TakeMarked(position++);  // the address is full
@@ -135,7 +123,7 @@ class Body {
     // Members are copied: stores through the cursor could change them.
     const unsigned char* const block = block_;
     const size_t chunk = chunk_;
-    const uint64_t starts_wanted = links_ && !kTail ? ~uint64_t{0} : 0;
+    const uint64_t starts_wanted = Linking() && !kTail ? ~uint64_t{0} : 0;
     unsigned char* const begin = out_.Cursor();
     unsigned char* const last = begin + (out_.Room() - kGroupRoom);
     unsigned char* cursor = begin;
@@ -153,7 +141,7 @@ class Body {
       for (; marks != 0; marks &= marks - 1) {
         size_t event = start + static_cast<size_t>(__builtin_ctzll(marks));
         unsigned char byte = block[event];
-        if (!kOnlyEscaped[byte]) {
+        if (!IsReplaced(byte)) {
           out_.Advance(static_cast<size_t>(cursor - begin));
           return position;
         }
@@ -211,7 +199,7 @@ class Body {
     // it is taken.
     TakeEscapedGroups<true>(tail_begin, end);
     const size_t escaped_size = static_cast<size_t>(out_.Cursor() - tail);
-    WriteAnchor(tail, escaped_size, IsHttps(prefix_size), out_);
+    LinkDetector::LinkWholeAddress(IsHttps(prefix_size), tail, escaped_size, out_);
     position = end;
     idle_from_ = end;
     return true;
@@ -233,7 +221,7 @@ class Body {
           end = event;
           return true;
         }
-        if (!kOnlyEscaped[byte]) return false;
+        if (!IsReplaced(byte)) return false;
       }
     }
     return false;
@@ -247,7 +235,9 @@ class Body {
   // The size of the prefix the block spells whole at position, or 0.
   size_t PrefixAt(size_t position) const {
     if (Spells(position, kHttpPrefix)) return kHttpPrefix.size();
-    if (https_ && Spells(position, kHttpsPrefix)) return kHttpsPrefix.size();
+    if (links_ == LinkMode::kHttpAndHttps && Spells(position, kHttpsPrefix)) {
+      return kHttpsPrefix.size();
+    }
     return 0;
   }
 
@@ -269,21 +259,18 @@ class Body {
   // once.
   void OpenAddress(size_t position, size_t prefix_size) {
     PutPrefix(position, prefix_size);
-    detector_.state = kLinkInAddress;
-    detector_.https_address = IsHttps(prefix_size);
-    detector_.address_tail.clear();
+    detector_.Open(IsHttps(prefix_size));
   }
 
-  // The kind of stretch the detector is in, as far as the marks go: in an
-  // address, in a part of the prefix, or neither.
-  int Stretch() const {
-    if (!links_ || detector_.state == kLinkInAddress) return detector_.state;
-    return InPrefix() ? kLinkSeenH : kLinkIdle;
+  // The kind of stretch the detector is in, as far as the marks go.
+  Stretch StretchNow() const {
+    if (detector_.InAddress()) return Stretch::kAddress;
+    return detector_.InPrefix() ? Stretch::kPrefix : Stretch::kText;
   }
 
   uint64_t MarksOf(const EventMasks& masks) const {
-    if (!links_) return masks.text;
-    if (detector_.state == kLinkInAddress) return masks.in_address;
+    if (!Linking()) return masks.text;
+    if (detector_.InAddress()) return masks.in_address;
     return masks.text | masks.address_starts;
   }
 
@@ -293,11 +280,7 @@ class Body {
   // group, so it is copied as one store of kShortRun bytes.
   size_t CopyPlain(size_t position, size_t event) {
     size_t size = event - position;
-    if (links_ && detector_.state == kLinkInAddress) {
-      AddressTail& tail = detector_.address_tail;
-      if (size > tail.Room()) size = tail.Room();
-      tail.AppendRun(block_ + position, size);
-    }
+    if (detector_.InAddress()) size = detector_.TakeRun(block_ + position, size);
     std::memcpy(out_.Cursor(), block_ + position, kShortRun);
     out_.Advance(size);
     return size;
@@ -307,30 +290,17 @@ class Body {
   // brought up to date first where a copy went before it.
   bool TakeMarked(size_t position) {
     unsigned char byte = block_[position];
-    int before = detector_.state;
-    if (links_ && before == kLinkIdle && byte == '\r') {
-      detector_.state = MatchedBefore(position);
+    const LinkState before = detector_.state();
+    // A dropped CR may stand inside a prefix: the match catches up with
+    // the bytes copied since the detector was last idle.
+    if (Linking() && before == LinkState::kIdle && byte == '\r') {
+      detector_.MatchCopied(block_ + idle_from_, block_ + position);
     }
     bool goes_on = TakeByte(byte);
-    if (before != kLinkIdle && detector_.state == kLinkIdle) idle_from_ = position + 1;
+    if (before != LinkState::kIdle && detector_.state() == LinkState::kIdle) {
+      idle_from_ = position + 1;
+    }
     return goes_on;
-  }
-
-  // The detector state that the bytes copied before position would have
-  // left: the match of their last bytes, CRs skipped, as many as a prefix
-  // has but one (each "h" restarts the match, so earlier bytes cannot
-  // change it). Only bytes since the detector was last idle count.
-  int MatchedBefore(size_t position) const {
-    unsigned char last[kHttpsPrefix.size() - 1];
-    size_t seen = 0;
-    for (size_t i = position; i > idle_from_ && seen < sizeof last;) {
-      if (block_[--i] != '\r') last[sizeof last - ++seen] = block_[i];
-    }
-    int state = kLinkIdle;
-    for (size_t k = sizeof last - seen; k < sizeof last; ++k) {
-      state = MatchLinkPrefix(state, last[k], https_);
-    }
-    return state;
   }
 
   // One source byte through the input rules, the detector and the escape
@@ -339,16 +309,15 @@ class Body {
     if (byte == '\r') return true;
     if (byte == kCtrlZ) return false;
     // An idle detector stays idle for every byte but "h".
-    if (links_ && (detector_.state != kLinkIdle || byte == 'h')) {
-      FeedLinkDetector(detector_, byte, out_);
+    if (Linking() && (detector_.state() != LinkState::kIdle || byte == 'h')) {
+      detector_.Feed(byte, out_);
     }
     out_.PutEscaped(byte);
     return true;
   }
 
   PageWriter& out_;
-  const bool links_;
-  const bool https_;
+  const LinkMode links_;
   LinkDetector detector_;
   const unsigned char* block_ = nullptr;
   size_t size_ = 0;
@@ -395,25 +364,29 @@ TakeFunction TakeFor(ScanPath path) {
   return TakePlain;
 }
 
-// Reads until the block is full, the source ends or a read fails, so that
-// what is decided on it does not depend on how the source hands its bytes
-// over (a pipe gives what it holds at the moment). *ended says that the
-// source ended: a terminal reports its end once, so it is not asked again.
-ReadResult ReadWholeBlock(ByteSource& source, unsigned char* block, bool* ended) {
+// Reads the first block until it holds the charset window, the source ends
+// or a read fails, so that what is decided on the window does not depend
+// on how the source hands its bytes over (a pipe gives what it holds at the
+// moment). *ended says that the source ended: a terminal reports its end
+// once, so it is not asked again.
+ReadResult ReadCharsetWindow(ByteSource& source, unsigned char* block, bool* ended) {
   size_t size = 0;
   for (;;) {
     ReadResult read = source.Read(block + size, kReadBlockSize - size);
     size += read.size;
     *ended = read.size == 0;
-    if (read.failed || read.size == 0 || size == kReadBlockSize) return {size, read.failed};
+    if (read.failed || read.size == 0 || size >= kCharsetWindow) return {size, read.failed};
   }
 }
 
-// The character set the page declares, for the source's first block.
-std::string_view DeclaredCharset(const DocumentOptions& options,
-                                 const unsigned char* first_block, size_t size) {
-  if (!options.detect_charset) return options.charset;
-  return ShowsUtf8({reinterpret_cast<const char*>(first_block), size}) ? "UTF-8" : "Shift_JIS";
+// The name of the character set the page declares, for the source's first
+// block of size bytes; a detection looks at its first kCharsetWindow only.
+std::string_view CharsetName(DeclaredCharset charset, const unsigned char* first_block,
+                             size_t size) {
+  if (!charset.detected()) return charset.name();
+  const size_t window = size < kCharsetWindow ? size : kCharsetWindow;
+  return ShowsUtf8({reinterpret_cast<const char*>(first_block), window}) ? "UTF-8"
+                                                                         : "Shift_JIS";
 }
 
 }  // namespace
@@ -422,13 +395,13 @@ DocumentStatus WriteHtmlDocument(ByteSource& source, ByteSink& sink,
                                  const DocumentOptions& options) {
   KeptBuffer<kReadBlockSize + kShortRun> block;
   bool ended = false;
-  ReadResult read = options.detect_charset ? ReadWholeBlock(source, block.data(), &ended)
-                                           : source.Read(block.data(), kReadBlockSize);
-  const std::string_view charset = DeclaredCharset(options, block.data(), read.size);
+  ReadResult read = options.charset.detected() ? ReadCharsetWindow(source, block.data(), &ended)
+                                               : source.Read(block.data(), kReadBlockSize);
+  const std::string_view charset = CharsetName(options.charset, block.data(), read.size);
   PageWriter out(sink);
   WriteHeader(out, TitleMarkup(options.title, charset), charset);
 
-  Body body(out, options.links, options.https);
+  Body body(out, options.links);
   const TakeFunction take = TakeFor(ActiveScanPath());
   bool read_failed = false;
   for (;;) {

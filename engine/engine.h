@@ -1,33 +1,34 @@
-// The conversion engine: turns one text source into one HTML page.
+// The conversion engine: turns one text source into one HTML page. This
+// header is its whole public face; what the engine's own files share lives
+// in headers of their own (page_writer.h, link_detector.h, escape.h,
+// scanner.h, file.h).
 //
 // Offers
 //   - ByteSource / ByteSink: where source bytes come from and page bytes go;
-//   - PageWriter: the buffered page output;
-//   - FeedLinkDetector / FlushPendingLink: the automatic links after "http:/"
-//     (and "https:/" where asked for);
-//   - WriteHtmlDocument: header, escaped body with links, footer;
 //   - ReadObserver: told of each block a document reads, for progress;
-//   - EscapeHtml: the escape table, for page titles;
+//   - WriteHtmlDocument: header, escaped body with links, footer;
 //   - ConvertToPage, ConvertStandardStreams: one source into one page file
 //     (paths.h says where pages go and what they are called).
 //
-// The engine knows nothing of windows or command lines. It applies the text
-// rules itself on every platform, so every build writes the same bytes:
+// The command-line converter and the Windows program both convert through
+// these calls. The Windows program's conversion job (convert_file_win32.h:
+// one dropped file, its window titles and message boxes) lives in this
+// folder too, in a library of its own that the command-line converter does
+// not link. The engine applies the text rules itself on every platform, so
+// every build writes the same bytes:
 //   source: every CR byte is dropped, the first 0x1A ends the source, every
 //           other byte (0x00 included) is taken as it is;
 //   page:   every LF reaches the file as CR LF.
-// Bytes 0x80-0xFF pass untouched; nothing is decoded. (The first block may
-// be looked at, for the character set the page declares.)
+// Bytes 0x80-0xFF pass untouched; nothing is decoded. (The source's first
+// kCharsetWindow bytes may be looked at, for the character set the page
+// declares.)
 #ifndef KESTROVA_ENGINE_ENGINE_H_
 #define KESTROVA_ENGINE_ENGINE_H_
 
 #include <cstddef>
-#include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
-
-#include "engine/escape.h"
-#include "engine/kept_buffer.h"
 
 namespace kestrova {
 
@@ -52,181 +53,19 @@ class ByteSink {
   virtual bool Write(const unsigned char* data, size_t size) = 0;
 };
 
-// Collects page bytes in a large buffer and hands them to a sink in blocks.
-// After the first failed write it stores nothing more and Failed() says so.
-class PageWriter {
- public:
-  explicit PageWriter(ByteSink& sink) : sink_(sink) {}
-  PageWriter(const PageWriter&) = delete;
-  PageWriter& operator=(const PageWriter&) = delete;
-
-  // Bytes exactly as they must reach the file.
-  void Put(const unsigned char* data, size_t size) {
-    if (size >= Room()) return PutAcrossDrains(data, size);
-    if (size > 0) std::memcpy(Cursor(), data, size);  // data may be null then
-    Advance(size);
-  }
-  void Put(std::string_view text) {
-    Put(reinterpret_cast<const unsigned char*>(text.data()), text.size());
-  }
-  // One byte through the escape table (see EscapeHtml), in one store.
-  void PutEscaped(unsigned char byte) {
-    const Escape& escape = EscapeOf(byte);
-    std::memcpy(Cursor(), &escape, sizeof escape);  // Room() >= kMinRoom
-    Advance(escape.size);
-  }
-
-  // For writing straight into the buffer: Room() bytes, never fewer than
-  // kMinRoom, may be written at Cursor(); then Advance() takes the ones
-  // that count.
-  static constexpr size_t kMinRoom = 64;
-  unsigned char* Cursor() { return buffer_.data() + used_; }
-  size_t Room() const { return kCapacity - used_; }
-  void Advance(size_t size) {
-    used_ += size;
-    KeepRoom();
-  }
-
-  // Hands everything buffered to the sink; false if any write failed.
-  bool Flush();
-  bool Failed() const { return failed_; }
-
-  // The buffer's size: large enough that the sink sees few, big writes
-  // (larger ones were no faster); small enough to keep the memory of a
-  // conversion constant and modest. Tests may shrink it (scan_path.h).
-#ifdef KESTROVA_PAGE_BUFFER_CAPACITY
-  static constexpr size_t kCapacity = KESTROVA_PAGE_BUFFER_CAPACITY;
-#else
-  static constexpr size_t kCapacity = 256 * 1024;
-#endif
-  static_assert(kCapacity > kMinRoom, "the buffer must hold a run's room");
-
- private:
-  void KeepRoom() {
-    if (Room() < kMinRoom) Drain();
-  }
-  void PutAcrossDrains(const unsigned char* data, size_t size);
-  void Drain();
-
-  ByteSink& sink_;
-  KeptBuffer<kCapacity> buffer_;
-  size_t used_ = 0;
-  bool failed_ = false;
-};
-
-// ---------------------------------------------------------------- escaping
-
-// The escape table: < > & " become &lt; &gt; &amp; &quot;, LF becomes CR LF
-// (the page's line-end rule), every other byte stays as it is.
-std::string EscapeHtml(std::string_view bytes);
-
-// ---------------------------------------------------------------- links
-
-// The prefixes that open an address: "http:/" always, "https:/" only for a
-// detector that takes it (LinkDetector::https).
-constexpr std::string_view kHttpPrefix = "http:/";
-constexpr std::string_view kHttpsPrefix = "https:/";
-
-// Detector states. Matching is by byte and case. Each "h" restarts the
-// match, and every other byte either takes the next step of a prefix or
-// breaks the match (the detector goes idle). After "http", ":" goes on
-// towards "http:/" and, where https is taken, "s" towards "https:/"; so
-// "httpsx" and "https:x" open nothing, nor does "https:/" where https is
-// not taken. CR bytes never reach the detector (the source rules drop
-// them): a lone CR inside a prefix joins its neighbours, while the LF of a
-// CR LF breaks the match like any other byte.
-enum LinkState : int {
-  kLinkIdle = 0,
-  kLinkSeenH = 1,
-  kLinkSeenHt = 2,
-  kLinkSeenHtt = 3,
-  kLinkSeenHttp = 4,
-  kLinkSeenHttpColon = 5,
-  kLinkSeenHttps = 6,
-  kLinkSeenHttpsColon = 7,
-  kLinkInAddress = 10,  // a prefix seen; address bytes are being collected
-};
-
-// The state after byte for a detector outside an address (idle or in a
-// prefix); https says whether "https:/" opens an address too.
-int MatchLinkPrefix(int state, unsigned char byte, bool https);
-
-// The longest address part after its prefix that is linked whole. A further
-// address byte first closes the anchor and is then taken as in the idle state.
-// Tests may shrink it (scan_path.h).
-#ifdef KESTROVA_MAX_ADDRESS_TAIL
-constexpr size_t kMaxAddressTail = KESTROVA_MAX_ADDRESS_TAIL;
-#else
-constexpr size_t kMaxAddressTail = 65536;
-#endif
-
-// The part after the prefix of the open address, kept as the page shows it,
-// escaped: the anchor repeats it twice, so it is escaped once, here, into a
-// buffer of fixed size.
-class AddressTail {
- public:
-  // Whether address bytes were taken: taken_ counts them, before escaping,
-  // up to kMaxAddressTail.
-  bool empty() const { return taken_ == 0; }
-  size_t Room() const { return kMaxAddressTail - taken_; }
-
-  // Takes a run of bytes that the escape table leaves as they are;
-  // size <= Room() and size <= kLongestRun. The run is copied in one store
-  // of kLongestRun bytes, so that many must be readable at data.
-  static constexpr size_t kLongestRun = PageWriter::kMinRoom;
-  void AppendRun(const unsigned char* data, size_t size);
-  // Takes one byte through the escape table; Room() > 0.
-  void Append(unsigned char byte);
-  void clear() { taken_ = escaped_size_ = 0; }
-
-  const unsigned char* escaped() const { return escaped_.data(); }
-  size_t escaped_size() const { return escaped_size_; }
-
- private:
-  // Room for the longest address escaped throughout, and past it for the
-  // fixed-size stores that write an entry (escape.h) or a run, or read a
-  // short tail (link_detector.cpp).
-  KeptBuffer<kMaxAddressTail * kLongestEscape + PageWriter::kMinRoom> escaped_;
-  size_t taken_ = 0;
-  size_t escaped_size_ = 0;
-};
-
-// One detector per document: a page never continues a match of another.
-struct LinkDetector {
-  bool https = false;  // "https:/" opens an address too
-  int state = kLinkIdle;
-  bool https_address = false;  // the open address began with "https:/"
-  AddressTail address_tail;
-};
-
-// Takes one source byte (after the text rules). Inside an address, a space
-// or LF writes the anchor
-//   <A HREF="http:/TAIL">http:/TAIL</A>
-// (TAIL escaped; https:/ in place of http:/ for an address that began so)
-// before the caller writes the byte itself. A 0x00 byte keeps the address
-// open but adds nothing to it. Returns the new state.
-int FeedLinkDetector(LinkDetector& detector, unsigned char byte,
-                     PageWriter& out);
-
-// Writes the anchor of the address still open at the end of the source and
-// returns the detector to idle.
-void FlushPendingLink(LinkDetector& detector, PageWriter& out);
-
-// Writes the anchor of an address, with the prefix "https:/" where https is
-// true and "http:/" otherwise, for a TAIL already escaped; kMinRoom bytes
-// must be readable at it. The tail may lie in out's own buffer where out
-// has room for the whole anchor, at most kAnchorMarkup + 2 * size bytes,
-// and kMinRoom more, so that nothing is handed to the sink meanwhile.
-constexpr size_t kAnchorMarkup = 29;  // the anchor's own bytes, https:/ twice
-void WriteAnchor(const unsigned char* escaped_tail, size_t size, bool https,
-                 PageWriter& out);
-
 // ---------------------------------------------------------------- documents
 
 // The source is read in blocks of this size: few system calls, and with
 // the page buffer nearly all the memory a conversion takes, whatever the
-// source's size (larger blocks were no faster).
-constexpr size_t kReadBlockSize = 256 * 1024;
+// source's size. 1 MiB was the fastest size measured, and keeps a
+// conversion's peak well under 8 MiB.
+constexpr size_t kReadBlockSize = 1024 * 1024;
+
+// How much of the source's start shows its character set, where that is
+// detected (DeclaredCharset): a size of its own, so that a change of the
+// read block leaves the choice of every page as it was.
+constexpr size_t kCharsetWindow = 256 * 1024;
+static_assert(kCharsetWindow <= kReadBlockSize, "the window is read as the first block");
 
 // Told of each block read from a source, as it is read: for a front end
 // that shows how far a conversion has come.
@@ -236,16 +75,37 @@ class ReadObserver {
   virtual void BlockRead(size_t size) = 0;  // size > 0: bytes just read
 };
 
+// Which addresses a page links: none, those after "http:/", or those and
+// the ones after "https:/" too.
+enum class LinkMode {
+  kNone,
+  kHttp,
+  kHttpAndHttps,
+};
+
+// The character set a page declares in its META line: a name given, or the
+// one detected from the source, "UTF-8" where the source's first
+// kCharsetWindow bytes show UTF-8 (ShowsUtf8 in utf8.h), else "Shift_JIS".
+// To detect it those bytes are read whole, into the first block, before
+// the header is written.
+class DeclaredCharset {
+ public:
+  // name as given, declared without a look at the source.
+  static constexpr DeclaredCharset Named(std::string_view name) { return DeclaredCharset(name); }
+  static constexpr DeclaredCharset Detected() { return DeclaredCharset(std::nullopt); }
+
+  bool detected() const { return !name_.has_value(); }
+  std::string_view name() const { return *name_; }  // where not detected
+
+ private:
+  constexpr explicit DeclaredCharset(std::optional<std::string_view> name) : name_(name) {}
+  std::optional<std::string_view> name_;
+};
+
 struct DocumentOptions {
   std::string_view title;  // page title as given: bytes, as the platform names files
-  bool links = true;       // anchors after "http:/" addresses
-  bool https = false;      // with links, after "https:/" ones too
-  // The character set declared in the META line: charset, or, when
-  // detect_charset is set, "UTF-8" where the source's first block shows
-  // UTF-8 (ShowsUtf8 in utf8.h), else "Shift_JIS". That first block is
-  // read whole, up to kReadBlockSize bytes, before the header is written.
-  bool detect_charset = false;
-  std::string_view charset = "Shift_JIS";
+  LinkMode links = LinkMode::kHttp;  // which addresses get anchors
+  DeclaredCharset charset = DeclaredCharset::Named("Shift_JIS");
   ReadObserver* read_observer = nullptr;  // told of each block, if set
 };
 
@@ -257,8 +117,9 @@ enum class DocumentStatus {
 
 // Writes the whole page: header with the title (as TitleMarkup makes it for
 // the declared character set), every source byte escaped (with anchors
-// when links are on), footer. A read failure ends the body like the end of
-// the source and is reported after the footer is written.
+// after the addresses options.links names), footer. A read failure ends
+// the body like the end of the source and is reported after the footer is
+// written.
 DocumentStatus WriteHtmlDocument(ByteSource& source, ByteSink& sink,
                                  const DocumentOptions& options);
 

@@ -2,8 +2,6 @@
 
 #include <cstdio>
 
-#include "engine/engine.h"
-
 namespace kestrova {
 namespace {
 

@@ -1,6 +1,7 @@
+#include "engine/link_detector.h"
+
 #include <cstring>
 
-#include "engine/engine.h"
 #include "engine/escape.h"
 
 namespace kestrova {
@@ -28,13 +29,6 @@ void PutTail(const unsigned char* tail, size_t size, PageWriter& out) {
   if (size > PageWriter::kMinRoom) return out.Put(tail, size);
   std::memcpy(out.Cursor(), tail, PageWriter::kMinRoom);
   out.Advance(size);
-}
-
-void CloseAddress(LinkDetector& detector, PageWriter& out) {
-  const AddressTail& tail = detector.address_tail;
-  WriteAnchor(tail.escaped(), tail.escaped_size(), detector.https_address, out);
-  detector.address_tail.clear();
-  detector.state = kLinkIdle;
 }
 
 // The anchor with the prefix its open and middle pieces end in.
@@ -65,27 +59,17 @@ void WriteAnchorWith(const char (&open)[kOpenSize], const char (&middle)[kMiddle
   out.Put(kAnchorClose);
 }
 
-}  // namespace
-
-int MatchLinkPrefix(int state, unsigned char byte, bool https) {
-  if (byte == 'h') return kLinkSeenH;
-  if (byte == 't' && state == kLinkSeenH) return kLinkSeenHt;
-  if (byte == 't' && state == kLinkSeenHt) return kLinkSeenHtt;
-  if (byte == 'p' && state == kLinkSeenHtt) return kLinkSeenHttp;
-  if (byte == ':' && state == kLinkSeenHttp) return kLinkSeenHttpColon;
-  if (byte == 's' && state == kLinkSeenHttp && https) return kLinkSeenHttps;
-  if (byte == ':' && state == kLinkSeenHttps) return kLinkSeenHttpsColon;
-  if (byte == '/' && (state == kLinkSeenHttpColon || state == kLinkSeenHttpsColon)) {
-    return kLinkInAddress;
-  }
-  return kLinkIdle;
-}
-
+// Writes the anchor of an address, with the prefix "https:/" where https is
+// true and "http:/" otherwise, for a tail already escaped; kMinRoom bytes
+// must be readable at it. The tail may lie in out's own buffer where out
+// has room for the whole anchor and kMinRoom more.
 void WriteAnchor(const unsigned char* escaped_tail, size_t size, bool https,
                  PageWriter& out) {
   if (https) return WriteAnchorWith(kHttpsOpen, kHttpsMiddle, escaped_tail, size, out);
   WriteAnchorWith(kHttpOpen, kHttpMiddle, escaped_tail, size, out);
 }
+
+}  // namespace
 
 void AddressTail::AppendRun(const unsigned char* data, size_t size) {
   std::memcpy(escaped_.data() + escaped_size_, data, kLongestRun);
@@ -100,32 +84,79 @@ void AddressTail::Append(unsigned char byte) {
   ++taken_;
 }
 
-int FeedLinkDetector(LinkDetector& detector, unsigned char byte,
-                     PageWriter& out) {
-  if (detector.state == kLinkInAddress) {
-    if (byte == '\n' || byte == ' ') {
-      CloseAddress(detector, out);
-      return detector.state;
-    }
-    if (byte == 0x00) return detector.state;
-    if (detector.address_tail.Room() > 0) {
-      detector.address_tail.Append(byte);
-      return detector.state;
-    }
-    // Full: the anchor closes here and the byte starts afresh.
-    CloseAddress(detector, out);
+LinkState LinkDetector::Match(LinkState state, unsigned char byte) const {
+  if (byte == 'h') return LinkState::kSeenH;
+  if (byte == 't' && state == LinkState::kSeenH) return LinkState::kSeenHt;
+  if (byte == 't' && state == LinkState::kSeenHt) return LinkState::kSeenHtt;
+  if (byte == 'p' && state == LinkState::kSeenHtt) return LinkState::kSeenHttp;
+  if (byte == ':' && state == LinkState::kSeenHttp) return LinkState::kSeenHttpColon;
+  if (byte == 's' && state == LinkState::kSeenHttp && links_ == LinkMode::kHttpAndHttps) {
+    return LinkState::kSeenHttps;
   }
-  const int before = detector.state;
-  detector.state = MatchLinkPrefix(before, byte, detector.https);
-  if (detector.state == kLinkInAddress) {
-    detector.address_tail.clear();
-    detector.https_address = before == kLinkSeenHttpsColon;
+  if (byte == ':' && state == LinkState::kSeenHttps) return LinkState::kSeenHttpsColon;
+  if (byte == '/' &&
+      (state == LinkState::kSeenHttpColon || state == LinkState::kSeenHttpsColon)) {
+    return LinkState::kInAddress;
   }
-  return detector.state;
+  return LinkState::kIdle;
 }
 
-void FlushPendingLink(LinkDetector& detector, PageWriter& out) {
-  CloseAddress(detector, out);
+LinkState LinkDetector::Feed(unsigned char byte, PageWriter& out) {
+  if (InAddress()) {
+    if (byte == '\n' || byte == ' ') {
+      Close(out);
+      return state_;
+    }
+    if (byte == 0x00) return state_;
+    if (address_tail_.Room() > 0) {
+      address_tail_.Append(byte);
+      return state_;
+    }
+    // Full: the anchor closes here and the byte starts afresh.
+    Close(out);
+  }
+  const LinkState before = state_;
+  state_ = Match(before, byte);
+  if (InAddress()) Open(before == LinkState::kSeenHttpsColon);
+  return state_;
+}
+
+void LinkDetector::MatchCopied(const unsigned char* begin, const unsigned char* end) {
+  unsigned char last[kHttpsPrefix.size() - 1];
+  size_t seen = 0;
+  for (const unsigned char* p = end; p > begin && seen < sizeof last;) {
+    if (*--p != '\r') last[sizeof last - ++seen] = *p;
+  }
+  LinkState state = LinkState::kIdle;
+  for (size_t k = sizeof last - seen; k < sizeof last; ++k) state = Match(state, last[k]);
+  state_ = state;
+}
+
+void LinkDetector::Open(bool https) {
+  state_ = LinkState::kInAddress;
+  https_address_ = https;
+  address_tail_.clear();
+}
+
+size_t LinkDetector::TakeRun(const unsigned char* data, size_t size) {
+  if (size > address_tail_.Room()) size = address_tail_.Room();
+  address_tail_.AppendRun(data, size);
+  return size;
+}
+
+void LinkDetector::FlushPendingLink(PageWriter& out) {
+  if (InAddress()) Close(out);
+}
+
+void LinkDetector::LinkWholeAddress(bool https, const unsigned char* escaped_tail,
+                                    size_t size, PageWriter& out) {
+  WriteAnchor(escaped_tail, size, https, out);
+}
+
+void LinkDetector::Close(PageWriter& out) {
+  WriteAnchor(address_tail_.escaped(), address_tail_.escaped_size(), https_address_, out);
+  address_tail_.clear();
+  state_ = LinkState::kIdle;
 }
 
 }  // namespace kestrova

@@ -1,6 +1,6 @@
 #include <cstring>
 
-#include "engine/engine.h"
+#include "engine/page_writer.h"
 
 namespace kestrova {
 

@@ -1,4 +1,3 @@
-#include "engine/engine.h"
 #include "engine/escape.h"
 #include "engine/paths.h"
 #include "engine/utf8.h"

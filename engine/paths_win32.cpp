@@ -5,7 +5,6 @@
 #include <cctype>
 #include <cstring>
 
-#include "engine/engine.h"
 #include "engine/escape.h"
 #include "engine/paths.h"
 

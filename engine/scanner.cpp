@@ -4,7 +4,8 @@
 #include <cstring>
 #include <string_view>
 
-#include "engine/engine.h"
+#include "engine/escape.h"
+#include "engine/link_detector.h"
 #include "engine/scan_path.h"
 
 #if defined(__SSE2__)
@@ -23,8 +24,6 @@ struct Planes {
   uint64_t ends;        // space and 0x00
   uint64_t starts;   // "h" of a prefix, or an "h" too near the end to tell
 };
-
-constexpr unsigned char kCtrlZ = 0x1A;
 
 // How many bytes from an "h" on tell whether it begins an address.
 constexpr size_t PrefixReach(bool https) {
@@ -45,7 +44,7 @@ enum ByteClass : unsigned char {
 
 constexpr std::array<unsigned char, 256> kClasses = [] {
   std::array<unsigned char, 256> classes{};
-  for (unsigned char byte : {'<', '>', '&', '"'}) classes[byte] = kSpecial;
+  for (const HtmlSpecial& special : kHtmlSpecials) classes[special.byte] = kSpecial;
   classes[kCtrlZ] = kSpecial;
   classes['\r'] = kCr;
   classes['\n'] = kLf;
@@ -93,6 +92,18 @@ struct Bytes {
 // AVX-512; pairs that differ in one bit take one compare once that bit is
 // set: < > (0x3C 0x3E), " & (0x22 0x26), 0x00 and space (0x00 0x20).
 // Vectors stay inside each path's functions, which carry its target.
+
+// The two pairs of Special are the HTML special characters.
+constexpr bool SpecialsAreTwoPairs() {
+  size_t count = 0;
+  for (const HtmlSpecial& special : kHtmlSpecials) {
+    if ((special.byte | 0x02) != '>' && (special.byte | 0x04) != '&') return false;
+    ++count;
+  }
+  return count == 4;
+}
+static_assert(SpecialsAreTwoPairs(), "the vector compares find every HTML special character");
+
 #if defined(__SSE2__)
 struct Sse2 {
   static constexpr size_t kWidth = 16;
@@ -285,58 +296,56 @@ void ScanGroupsWith(const unsigned char* block, size_t block_size, size_t offset
   }
 }
 
-// Without links only the text marks are needed, and found sooner. Each
-// path has a function of its own for the "https:/" marks, so that asking
-// for them leaves the code of the usual scan as it is.
-template <typename Path, bool kHttps>
-void ScanGroupsOn(const unsigned char* block, size_t block_size, size_t offset,
-                  size_t groups, bool links, EventMasks* masks) {
-  if (links) {
-    ScanGroupsWith<Path, true, kHttps>(block, block_size, offset, groups, masks);
-  } else {
-    ScanGroupsWith<Path, false, false>(block, block_size, offset, groups, masks);
-  }
-}
+using ScanFunction = void (*)(const unsigned char*, size_t, size_t, size_t, EventMasks*);
 
-using ScanFunction = void (*)(const unsigned char*, size_t, size_t, size_t, bool,
-                              EventMasks*);
-
-// A path's scans: without and with the "https:/" marks.
+// A path's scans, one for each link mode: without links only the text
+// marks are needed, and found sooner, and the "https:/" marks have a
+// function of their own, so that asking for them leaves the code of the
+// usual scan as it is.
 struct ScanFunctions {
+  ScanFunction none = nullptr;
   ScanFunction http = nullptr;
-  ScanFunction https = nullptr;
+  ScanFunction http_and_https = nullptr;
+
+  ScanFunction For(LinkMode links) const {
+    switch (links) {
+      case LinkMode::kNone: return none;
+      case LinkMode::kHttp: return http;
+      case LinkMode::kHttpAndHttps: return http_and_https;
+    }
+    return none;
+  }
 };
 
-template <bool kHttps>
+template <bool kLinks, bool kHttps>
 void ScanGroupsBytes(const unsigned char* block, size_t block_size, size_t offset,
-                     size_t groups, bool links, EventMasks* masks) {
-  ScanGroupsOn<Bytes, kHttps>(block, block_size, offset, groups, links, masks);
+                     size_t groups, EventMasks* masks) {
+  ScanGroupsWith<Bytes, kLinks, kHttps>(block, block_size, offset, groups, masks);
 }
 
 #if defined(__SSE2__)
-template <bool kHttps>
+template <bool kLinks, bool kHttps>
 __attribute__((flatten)) void ScanGroupsSse2(const unsigned char* block,
                                              size_t block_size, size_t offset,
-                                             size_t groups, bool links,
-                                             EventMasks* masks) {
-  ScanGroupsOn<Sse2, kHttps>(block, block_size, offset, groups, links, masks);
+                                             size_t groups, EventMasks* masks) {
+  ScanGroupsWith<Sse2, kLinks, kHttps>(block, block_size, offset, groups, masks);
 }
 #endif
 
 #if defined(KESTROVA_SCAN_WIDE)
 // flatten inlines the shared templates here, where AVX2 may be used.
-template <bool kHttps>
+template <bool kLinks, bool kHttps>
 __attribute__((target("avx2"), flatten)) void ScanGroupsAvx2(
     const unsigned char* block, size_t block_size, size_t offset, size_t groups,
-    bool links, EventMasks* masks) {
-  ScanGroupsOn<Avx2, kHttps>(block, block_size, offset, groups, links, masks);
+    EventMasks* masks) {
+  ScanGroupsWith<Avx2, kLinks, kHttps>(block, block_size, offset, groups, masks);
 }
 
-template <bool kHttps>
+template <bool kLinks, bool kHttps>
 __attribute__((target("avx512bw"), flatten)) void ScanGroupsAvx512(
     const unsigned char* block, size_t block_size, size_t offset, size_t groups,
-    bool links, EventMasks* masks) {
-  ScanGroupsOn<Avx512, kHttps>(block, block_size, offset, groups, links, masks);
+    EventMasks* masks) {
+  ScanGroupsWith<Avx512, kLinks, kHttps>(block, block_size, offset, groups, masks);
 }
 #endif
 
@@ -348,24 +357,30 @@ ScanFunctions FunctionsOf(ScanPath path) {
 #if defined(KESTROVA_SCAN_WIDE)
       __builtin_cpu_init();
       if (__builtin_cpu_supports("avx512bw")) {
-        return {ScanGroupsAvx512<false>, ScanGroupsAvx512<true>};
+        return {ScanGroupsAvx512<false, false>, ScanGroupsAvx512<true, false>,
+                ScanGroupsAvx512<true, true>};
       }
 #endif
       return {};
     case ScanPath::kAvx2:
 #if defined(KESTROVA_SCAN_WIDE)
       __builtin_cpu_init();
-      if (__builtin_cpu_supports("avx2")) return {ScanGroupsAvx2<false>, ScanGroupsAvx2<true>};
+      if (__builtin_cpu_supports("avx2")) {
+        return {ScanGroupsAvx2<false, false>, ScanGroupsAvx2<true, false>,
+                ScanGroupsAvx2<true, true>};
+      }
 #endif
       return {};
     case ScanPath::kSse2:
 #if defined(__SSE2__)
-      return {ScanGroupsSse2<false>, ScanGroupsSse2<true>};
+      return {ScanGroupsSse2<false, false>, ScanGroupsSse2<true, false>,
+              ScanGroupsSse2<true, true>};
 #else
       return {};
 #endif
     case ScanPath::kBytes:
-      return {ScanGroupsBytes<false>, ScanGroupsBytes<true>};
+      return {ScanGroupsBytes<false, false>, ScanGroupsBytes<true, false>,
+              ScanGroupsBytes<true, true>};
     case ScanPath::kAuto:
       return FunctionsOf(WidestScanPath());
   }
@@ -387,9 +402,8 @@ ScanPath WidestScanPath() {
 ScanPath ActiveScanPath() { return active_path; }
 
 void ScanGroups(const unsigned char* block, size_t block_size, size_t offset,
-                size_t groups, bool links, bool https, EventMasks* masks) {
-  (https ? active_scans.https : active_scans.http)(block, block_size, offset, groups, links,
-                                                    masks);
+                size_t groups, LinkMode links, EventMasks* masks) {
+  active_scans.For(links)(block, block_size, offset, groups, masks);
 }
 
 bool ForceScanPath(ScanPath path) {

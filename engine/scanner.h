@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "engine/engine.h"
 #include "engine/scan_path.h"
 
 // AVX2 and AVX-512 are chosen at run time, so the program still runs on
@@ -34,8 +35,9 @@ struct EventMasks {
   // CR LF). A CR LF pair is copied whole: it is the page's line end already.
   uint64_t text;
   // Where links are on and no address is open: each "h" that begins
-  // "http:/" (or, with https, "https:/"), and each "h" of the block's last
-  // five bytes (six with https), whose rest is out of view.
+  // "http:/" (or, with LinkMode::kHttpAndHttps, "https:/"), and each "h"
+  // of the block's last five bytes (six with "https:/"), whose rest is out
+  // of view.
   uint64_t address_starts;
   // Inside an address: the marks of text, and also every CR and LF (an LF
   // ends the address, so a pair may not pass whole), space (ends it) and
@@ -44,14 +46,14 @@ struct EventMasks {
 };
 
 // Fills masks[k] for the group at block + offset + 64 k, for k < groups.
-// address_starts and in_address hold only when links is true; https says
-// whether "https:/" opens an address too.
+// address_starts and in_address hold only where links is not
+// LinkMode::kNone.
 // offset is a multiple of 64; bits beyond block_size are clear. The byte
 // before the block and the byte after it count as neither CR nor LF: the
 // byte rules take a CR at the block's end and an LF at its start one at a
 // time, whatever is on the other side.
 void ScanGroups(const unsigned char* block, size_t block_size, size_t offset,
-                size_t groups, bool links, bool https, EventMasks* masks);
+                size_t groups, LinkMode links, EventMasks* masks);
 
 // The path ScanGroups takes (never kAuto), so that the document writer
 // can take the same; and the widest this build and processor can run.

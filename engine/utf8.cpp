@@ -43,11 +43,11 @@ bool IsUtf8(std::string_view text) {
   return true;
 }
 
-bool ShowsUtf8(std::string_view first_block) {
+bool ShowsUtf8(std::string_view start) {
   constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-  if (first_block.substr(0, kByteOrderMark.size()) == kByteOrderMark) return true;
+  if (start.substr(0, kByteOrderMark.size()) == kByteOrderMark) return true;
   bool beyond_ascii = false;
-  for (std::string_view rest = first_block; !rest.empty();) {
+  for (std::string_view rest = start; !rest.empty();) {
     Utf8Sequence sequence = DecodeUtf8(rest);
     if (sequence.size == 0) return sequence.cut;
     beyond_ascii = beyond_ascii || sequence.size > 1;

@@ -25,11 +25,12 @@ Utf8Sequence DecodeUtf8(std::string_view text);
 // Whether all of text is well-formed UTF-8.
 bool IsUtf8(std::string_view text);
 
-// Whether the first block of a source shows a UTF-8 text: it begins with
-// the byte order mark, or it is well-formed UTF-8 with at least one
-// character beyond ASCII. A sequence cut by the block's end counts as such
-// a character: the block's edge may fall inside one.
-bool ShowsUtf8(std::string_view first_block);
+// Whether the start of a source (its first kCharsetWindow bytes, engine.h)
+// shows a UTF-8 text: it begins with the byte order mark, or it is
+// well-formed UTF-8 with at least one character beyond ASCII. A sequence
+// cut by the start's end counts as such a character: the edge may fall
+// inside one.
+bool ShowsUtf8(std::string_view start);
 
 }  // namespace kestrova
 

@@ -13,8 +13,12 @@ namespace {
 // Shown above the folder browser's tree; Shift_JIS in the program.
 constexpr char kBrowseTitle[] = "フォルダの設定";
 
-// OK reads at most this many bytes of the folder edit, terminator included.
-constexpr int kFolderEditReadSize = 299;
+// OK reads at most this many bytes of the folder edit, terminator included:
+// one byte short of SaveFolder, as the program has always read it. So OK
+// keeps at most 298 bytes of a folder, and cuts by one a 299-byte folder
+// that the settings file gave (the store takes those whole); a full-size
+// read would change what OK stores for such a file.
+constexpr int kFolderEditReadSize = kSaveFolderSize - 1;
 
 // The record as the dialog found it, for Cancel.
 struct Snapshot {

@@ -5,6 +5,8 @@
 #include <string>
 
 #include "engine/engine.h"
+#include "engine/link_detector.h"
+#include "engine/page_writer.h"
 #include "engine/scan_path.h"
 #include "engine/scanner.h"
 #include "tests/engine/reference_page.h"
@@ -33,21 +35,39 @@ struct Page {
   std::string bytes;
 };
 
-Page Convert(const std::string& source, bool links, size_t block_size = 1 << 20,
-             bool https = false, std::string_view title = "t.txt") {
+constexpr LinkMode kNone = LinkMode::kNone;
+constexpr LinkMode kHttp = LinkMode::kHttp;
+constexpr LinkMode kHttps = LinkMode::kHttpAndHttps;
+
+// For messages.
+const char* LinkModeName(LinkMode links) {
+  switch (links) {
+    case kNone: return "none";
+    case kHttp: return "http";
+    case kHttps: return "http and https";
+  }
+  return "unknown";
+}
+
+Page Convert(const std::string& source, LinkMode links, size_t block_size = 1 << 20,
+             std::string_view title = "t.txt") {
   StringSource in(source, block_size);
   StringSink out;
   DocumentOptions options;
   options.title = title;
   options.links = links;
-  options.https = https;
   DocumentStatus status = WriteHtmlDocument(in, out, options);
   return {status, out.data()};
 }
 
+// The byte model's body under a link mode.
+std::string ModelBody(std::string_view source, LinkMode links) {
+  return ReferenceBody(source, links != kNone, kMaxAddressTail, links == kHttps);
+}
+
 // The body as it stands between header and footer.
-std::string Body(const std::string& source, bool links, bool https = false) {
-  Page page = Convert(source, links, 1 << 20, https);
+std::string Body(const std::string& source, LinkMode links) {
+  Page page = Convert(source, links);
   EXPECT_EQ(page.status, DocumentStatus::kOk);
   std::string header = ReferenceHeader("t.txt");
   EXPECT_EQ(page.bytes.substr(0, header.size()), header);
@@ -58,7 +78,7 @@ std::string Body(const std::string& source, bool links, bool https = false) {
 }
 
 TEST(Document, WholePageOfTwoLines) {
-  Page page = Convert("a<b\r\nc\r\n", true);
+  Page page = Convert("a<b\r\nc\r\n", kHttp);
   EXPECT_EQ(page.status, DocumentStatus::kOk);
   EXPECT_EQ(page.bytes,
             "<HTML>\r\n<HEAD>\r\n<TITLE>t.txt</TITLE>\r\n"
@@ -69,7 +89,7 @@ TEST(Document, WholePageOfTwoLines) {
 }
 
 TEST(Document, EmptySourceIsHeaderThenFooter) {
-  for (bool links : {false, true}) {
+  for (LinkMode links : {kNone, kHttp, kHttps}) {
     EXPECT_EQ(Convert("", links).bytes, ReferenceHeader("t.txt") + kReferenceFooter);
   }
 }
@@ -79,7 +99,7 @@ TEST(Document, TitleIsEscapedAndCharsetTakenAsGiven) {
   StringSink out;
   DocumentOptions options;
   options.title = "a&b.txt";
-  options.charset = "EUC-JP";
+  options.charset = DeclaredCharset::Named("EUC-JP");
   ASSERT_EQ(WriteHtmlDocument(in, out, options), DocumentStatus::kOk);
   EXPECT_EQ(out.data().substr(0, ReferenceHeader("a&amp;b.txt", "EUC-JP").size()),
             ReferenceHeader("a&amp;b.txt", "EUC-JP"));
@@ -88,14 +108,13 @@ TEST(Document, TitleIsEscapedAndCharsetTakenAsGiven) {
 struct BodyCase {
   const char* name;
   std::string source;
-  bool links;
+  LinkMode links;
   std::string body;
-  bool https = false;
 };
 
-// A case with links on and "https:/" opening addresses too.
+// A case with "https:/" opening addresses too.
 BodyCase HttpsCase(const char* name, std::string source, std::string body) {
-  return BodyCase{name, std::move(source), true, std::move(body), true};
+  return BodyCase{name, std::move(source), kHttps, std::move(body)};
 }
 
 // For GoogleTest's messages and test listings: the name, not the bytes.
@@ -109,66 +128,66 @@ const std::string kHyou = "\x95\x5c";                       // 表: second byte 
 const std::string kLongLine(100, 'x');
 
 const BodyCase kBodyCases[] = {
-    BodyCase{"EscapeTable", "<>&\"'", false, "&lt;&gt;&amp;&quot;'"},
-    BodyCase{"LfBecomesCrLf", "a\nb\n", false, "a\r\nb\r\n"},
-    BodyCase{"CrLfStaysOneCrLf", "a\r\nb\r\n", false, "a\r\nb\r\n"},
-    BodyCase{"LoneCrIsDropped", "one\rtwo", false, "onetwo"},
-    BodyCase{"CrCrLfIsOneLineEnd", "a\r\r\nb", false, "a\r\nb"},
-    BodyCase{"CtrlZEndsTheSource", "ab\x1a" "cd<", false, "ab"},
-    BodyCase{"NulIsKept", std::string("a\0b", 3), false, std::string("a\0b", 3)},
-    BodyCase{"ShiftJisPassesUntouched", kJapanese + kHyou + "\n", false,
+    BodyCase{"EscapeTable", "<>&\"'", kNone, "&lt;&gt;&amp;&quot;'"},
+    BodyCase{"LfBecomesCrLf", "a\nb\n", kNone, "a\r\nb\r\n"},
+    BodyCase{"CrLfStaysOneCrLf", "a\r\nb\r\n", kNone, "a\r\nb\r\n"},
+    BodyCase{"LoneCrIsDropped", "one\rtwo", kNone, "onetwo"},
+    BodyCase{"CrCrLfIsOneLineEnd", "a\r\r\nb", kNone, "a\r\nb"},
+    BodyCase{"CtrlZEndsTheSource", "ab\x1a" "cd<", kNone, "ab"},
+    BodyCase{"NulIsKept", std::string("a\0b", 3), kNone, std::string("a\0b", 3)},
+    BodyCase{"ShiftJisPassesUntouched", kJapanese + kHyou + "\n", kNone,
              kJapanese + kHyou + "\r\n"},
-    BodyCase{"LinkClosedBySpace", "a http://x b", true,
+    BodyCase{"LinkClosedBySpace", "a http://x b", kHttp,
              "a http://x<A HREF=\"http://x\">http://x</A> b"},
-    BodyCase{"LinkClosedByLineEnd", "see http://x/y\r\nnext", true,
+    BodyCase{"LinkClosedByLineEnd", "see http://x/y\r\nnext", kHttp,
              "see http://x/y<A HREF=\"http://x/y\">http://x/y</A>\r\nnext"},
-    BodyCase{"LinkClosedByEndOfSource", "go http://x", true,
+    BodyCase{"LinkClosedByEndOfSource", "go http://x", kHttp,
              "go http://x<A HREF=\"http://x\">http://x</A>"},
-    BodyCase{"LinkClosedByCtrlZ", "http://x\x1a rest", true,
+    BodyCase{"LinkClosedByCtrlZ", "http://x\x1a rest", kHttp,
              "http://x<A HREF=\"http://x\">http://x</A>"},
-    BodyCase{"BarePrefixIsLinked", "http:/ x", true,
+    BodyCase{"BarePrefixIsLinked", "http:/ x", kHttp,
              "http:/<A HREF=\"http:/\">http:/</A> x"},
-    BodyCase{"LinksOff", "a http://x b", false, "a http://x b"},
-    BodyCase{"OnlyLowerCaseHttpColonSlash", "https://x HTTP://y http:x", true,
+    BodyCase{"LinksOff", "a http://x b", kNone, "a http://x b"},
+    BodyCase{"OnlyLowerCaseHttpColonSlash", "https://x HTTP://y http:x", kHttp,
              "https://x HTTP://y http:x"},
-    BodyCase{"EveryHRestartsTheMatch", "hhttp:/a", true,
+    BodyCase{"EveryHRestartsTheMatch", "hhttp:/a", kHttp,
              "hhttp:/a<A HREF=\"http:/a\">http:/a</A>"},
-    BodyCase{"AmpersandEscapedInTextAndAnchor", "http://x?a=1&b=2 ", true,
+    BodyCase{"AmpersandEscapedInTextAndAnchor", "http://x?a=1&b=2 ", kHttp,
              "http://x?a=1&amp;b=2<A HREF=\"http://x?a=1&amp;b=2\">"
              "http://x?a=1&amp;b=2</A> "},
     // Markup in an address cannot leave the attribute or open an element.
-    BodyCase{"AttributeCannotBeBroken", "http://x\"onmouseover=\"alert(1)<b> ", true,
+    BodyCase{"AttributeCannotBeBroken", "http://x\"onmouseover=\"alert(1)<b> ", kHttp,
              "http://x&quot;onmouseover=&quot;alert(1)&lt;b&gt;"
              "<A HREF=\"http://x&quot;onmouseover=&quot;alert(1)&lt;b&gt;\">"
              "http://x&quot;onmouseover=&quot;alert(1)&lt;b&gt;</A> "},
-    BodyCase{"JapaneseAfterAddressJoinsIt", "http://x" + kJapanese + " ", true,
+    BodyCase{"JapaneseAfterAddressJoinsIt", "http://x" + kJapanese + " ", kHttp,
              "http://x" + kJapanese + "<A HREF=\"http://x" + kJapanese +
                  "\">http://x" + kJapanese + "</A> "},
     // Ｉ is 0x82 0x68: its second byte counts as "h".
-    BodyCase{"SecondByteCountsAsLetter", "\x82\x68ttp:/x ", true,
+    BodyCase{"SecondByteCountsAsLetter", "\x82\x68ttp:/x ", kHttp,
              "\x82\x68ttp:/x<A HREF=\"http:/x\">http:/x</A> "},
-    BodyCase{"NulInsideAddressAddsNothing", std::string("http://a\0b ", 11), true,
+    BodyCase{"NulInsideAddressAddsNothing", std::string("http://a\0b ", 11), kHttp,
              std::string("http://a\0b", 10) + "<A HREF=\"http://ab\">http://ab</A> "},
-    BodyCase{"CrInsideAddressIsDropped", "http://a\rb ", true,
+    BodyCase{"CrInsideAddressIsDropped", "http://a\rb ", kHttp,
              "http://ab<A HREF=\"http://ab\">http://ab</A> "},
-    BodyCase{"TabContinuesAddress", "http://a\tb ", true,
+    BodyCase{"TabContinuesAddress", "http://a\tb ", kHttp,
              "http://a\tb<A HREF=\"http://a\tb\">http://a\tb</A> "},
     // A CR inside the prefix is dropped, so the prefix is whole; the
     // bytes before it were copied, not matched one at a time.
-    BodyCase{"LoneCrBeforeTtpOnLongLine", kLongLine + " h\rttp:/a b", true,
+    BodyCase{"LoneCrBeforeTtpOnLongLine", kLongLine + " h\rttp:/a b", kHttp,
              kLongLine + " http:/a" + ReferenceAnchor("a") + " b"},
-    BodyCase{"LoneCrBeforeTpOnLongLine", kLongLine + " ht\rtp:/a b", true,
+    BodyCase{"LoneCrBeforeTpOnLongLine", kLongLine + " ht\rtp:/a b", kHttp,
              kLongLine + " http:/a" + ReferenceAnchor("a") + " b"},
-    BodyCase{"LoneCrsThroughPrefixOnLongLine", kLongLine + "htt\rp\r:\r\r/a b", true,
+    BodyCase{"LoneCrsThroughPrefixOnLongLine", kLongLine + "htt\rp\r:\r\r/a b", kHttp,
              kLongLine + "http:/a" + ReferenceAnchor("a") + " b"},
-    BodyCase{"CrLfInsidePrefixBreaksIt", kLongLine + "ht\r\ntp:/a b", true,
+    BodyCase{"CrLfInsidePrefixBreaksIt", kLongLine + "ht\r\ntp:/a b", kHttp,
              kLongLine + "ht\r\ntp:/a b"},
-    BodyCase{"CrLfPairsPassOnLongLines", kLongLine + "\r\n" + kLongLine + "\r\n", false,
+    BodyCase{"CrLfPairsPassOnLongLines", kLongLine + "\r\n" + kLongLine + "\r\n", kNone,
              kLongLine + "\r\n" + kLongLine + "\r\n"},
-    BodyCase{"CrLfEndsAddressOnLongLine", kLongLine + " http:/a\r\nb", true,
+    BodyCase{"CrLfEndsAddressOnLongLine", kLongLine + " http:/a\r\nb", kHttp,
              kLongLine + " http:/a" + ReferenceAnchor("a") + "\r\nb"},
-    BodyCase{"HttpsIsTextWithoutTheOption", "a https://x b", true, "a https://x b"},
-    BodyCase{"HttpsIsTextWithLinksOff", "a https://x b", false, "a https://x b", true},
+    BodyCase{"HttpsIsTextWithoutTheOption", "a https://x b", kHttp, "a https://x b"},
+    BodyCase{"HttpsIsTextWithLinksOff", "a https://x b", kNone, "a https://x b"},
     HttpsCase("HttpsLinkedAsWritten", "a https://x b",
               "a https://x<A HREF=\"https://x\">https://x</A> b"),
     HttpsCase("HttpStillLinkedWithHttps", "http://a https://b\n",
@@ -214,7 +233,7 @@ const BodyCase kBodyCases[] = {
 class BodyTest : public testing::TestWithParam<BodyCase> {};
 
 TEST_P(BodyTest, IsWrittenExactly) {
-  EXPECT_EQ(Body(GetParam().source, GetParam().links, GetParam().https), GetParam().body);
+  EXPECT_EQ(Body(GetParam().source, GetParam().links), GetParam().body);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, BodyTest, testing::ValuesIn(kBodyCases),
@@ -226,7 +245,7 @@ const std::string kPrefixes[] = {"http:/", "https:/"};
 TEST(Document, LongestAddressIsLinkedWhole) {
   std::string tail = "/" + std::string(kMaxAddressTail - 1, 'a');
   for (const std::string& prefix : kPrefixes) {
-    std::string body = Body(prefix + tail + " ", true, true);
+    std::string body = Body(prefix + tail + " ", kHttps);
     EXPECT_EQ(body, prefix + tail + ReferenceAnchor(tail, prefix) + " ") << prefix;
   }
 }
@@ -235,7 +254,7 @@ TEST(Document, LongerAddressIsCutAndTheRestTakenAfresh) {
   std::string tail(kMaxAddressTail, 'a');
   // The byte beyond the limit closes the anchor and then starts a new match.
   for (const std::string& prefix : kPrefixes) {
-    std::string body = Body(prefix + tail + "https:/b", true, true);
+    std::string body = Body(prefix + tail + "https:/b", kHttps);
     EXPECT_EQ(body, prefix + tail + ReferenceAnchor(tail, prefix) + "https:/b" +
                         ReferenceAnchor("b", "https:/"))
         << prefix;
@@ -251,7 +270,7 @@ TEST(Document, AddressesAroundTheLimitAreCutAsTheByteModelCuts) {
     for (char filler : {'a', '&'}) {
       for (const char* end : {" ", "\r\n"}) {
         std::string source = "see http:/" + std::string(tail, filler) + end + "x";
-        EXPECT_TRUE(Body(source, true) == ReferenceBody(source, true, kMaxAddressTail))
+        EXPECT_TRUE(Body(source, kHttp) == ModelBody(source, kHttp))
             << "tail " << tail << " of " << filler << " ended by "
             << testing::PrintToString(end);
       }
@@ -267,21 +286,20 @@ TEST(Document, QuotesFromEveryOffsetOfAGroupFillThePageBuffer) {
   const size_t quotes = std::max(PageWriter::kCapacity, kReadBlockSize) * 6 / 5;
   for (size_t offset = 0; offset < kGroupSize; ++offset) {
     std::string source = std::string(offset, 'x') + std::string(quotes, '"');
-    for (bool links : {false, true}) {
+    for (LinkMode links : {kNone, kHttp}) {
       ASSERT_TRUE(Convert(source, links).bytes ==
-                  ReferenceHeader("t.txt") + ReferenceBody(source, links, kMaxAddressTail) +
-                      kReferenceFooter)
-          << "after " << offset << " bytes, links " << links;
+                  ReferenceHeader("t.txt") + ModelBody(source, links) + kReferenceFooter)
+          << "after " << offset << " bytes, links " << LinkModeName(links);
     }
   }
 }
 
 TEST(Document, EachPageStartsWithIdleDetector) {
   // A page that ends in the middle of a prefix leaves nothing for the next.
-  EXPECT_EQ(Body("htt", true), "htt");
-  EXPECT_EQ(Body("p:/x ", true), "p:/x ");
-  EXPECT_EQ(Body("https", true, true), "https");
-  EXPECT_EQ(Body(":/x ", true, true), ":/x ");
+  EXPECT_EQ(Body("htt", kHttp), "htt");
+  EXPECT_EQ(Body("p:/x ", kHttp), "p:/x ");
+  EXPECT_EQ(Body("https", kHttps), "https");
+  EXPECT_EQ(Body(":/x ", kHttps), ":/x ");
 }
 
 TEST(Document, ReadFailureEndsBodyKeepsFooterAndIsReported) {
@@ -294,8 +312,10 @@ TEST(Document, ReadFailureEndsBodyKeepsFooterAndIsReported) {
                             ReferenceAnchor("") + kReferenceFooter);
 }
 
+// A sink that refuses the first write, or a later one: the page buffer's
+// first drain stored and the next refused.
 TEST(Document, WriteFailureIsReported) {
-  for (size_t capacity : {size_t{0}, size_t{10}, size_t{300000}}) {
+  for (size_t capacity : {size_t{0}, size_t{10}, PageWriter::kCapacity * 5 / 4}) {
     StringSource in(std::string(1 << 20, '&'));
     StringSink out(capacity);
     DocumentOptions options;
@@ -324,12 +344,8 @@ std::string RandomSource(std::mt19937& random, size_t size) {
   return source;
 }
 
-// The link settings a page may be made with; https alone links nothing.
-struct LinkSetting {
-  bool links;
-  bool https;
-};
-const LinkSetting kLinkSettings[] = {{false, false}, {true, false}, {true, true}, {false, true}};
+// The link modes a page may be made with.
+const LinkMode kLinkModes[] = {kNone, kHttp, kHttps};
 
 // Every scanner path this machine can run, each forced in turn.
 class ScanPathTest : public testing::TestWithParam<ScanPath> {
@@ -348,7 +364,7 @@ const size_t kBlockSizes[] = {1, 2, 3, 5, 7, 16, 17, 31, 32, 33, 64, 100, 129, 1
 
 TEST_P(ScanPathTest, BodyCasesAreWrittenExactly) {
   for (const BodyCase& body_case : kBodyCases) {
-    EXPECT_EQ(Body(body_case.source, body_case.links, body_case.https), body_case.body)
+    EXPECT_EQ(Body(body_case.source, body_case.links), body_case.body)
         << body_case.name;
   }
 }
@@ -375,14 +391,11 @@ TEST_P(ScanPathTest, PiecesAgreeWithByteModelAtEveryOffsetOfAnEdge) {
     for (const std::string& piece : pieces) {
       for (size_t offset = edge.at - 8; offset <= edge.at + 8; ++offset) {
         std::string source = std::string(offset, 'x') + piece + std::string(80, 'y');
-        for (LinkSetting setting : kLinkSettings) {
-          ASSERT_EQ(Convert(source, setting.links, edge.block, setting.https).bytes,
-                    ReferenceHeader("t.txt") +
-                        ReferenceBody(source, setting.links, kMaxAddressTail, setting.https) +
-                        kReferenceFooter)
+        for (LinkMode links : kLinkModes) {
+          ASSERT_EQ(Convert(source, links, edge.block).bytes,
+                    ReferenceHeader("t.txt") + ModelBody(source, links) + kReferenceFooter)
               << "piece " << testing::PrintToString(piece) << " at " << offset
-              << " block " << edge.block << " links " << setting.links << " https "
-              << setting.https;
+              << " block " << edge.block << " links " << LinkModeName(links);
         }
       }
     }
@@ -393,15 +406,11 @@ TEST_P(ScanPathTest, AgreesWithByteModelForAnyBlockSize) {
   std::mt19937 random(20261220);
   for (int round = 0; round < 200; ++round) {
     std::string source = RandomSource(random, 1 + round * 7);
-    for (LinkSetting setting : kLinkSettings) {
-      std::string expected =
-          ReferenceHeader("t.txt") +
-          ReferenceBody(source, setting.links, kMaxAddressTail, setting.https) +
-          kReferenceFooter;
+    for (LinkMode links : kLinkModes) {
+      std::string expected = ReferenceHeader("t.txt") + ModelBody(source, links) + kReferenceFooter;
       for (size_t block : kBlockSizes) {
-        ASSERT_EQ(Convert(source, setting.links, block, setting.https).bytes, expected)
-            << "round " << round << " links " << setting.links << " https "
-            << setting.https << " block " << block;
+        ASSERT_EQ(Convert(source, links, block).bytes, expected)
+            << "round " << round << " links " << LinkModeName(links) << " block " << block;
       }
     }
   }
@@ -418,17 +427,16 @@ TEST(Document, LongAddressAgreesWithByteModelAcrossBlocks) {
     std::string source = "x " + prefix + std::string(kMaxAddressTail * 2 + 5, 'q') +
                          "&" + " end\n";
     std::string expected =
-        ReferenceHeader("t.txt") + ReferenceBody(source, true, kMaxAddressTail, true) +
-        kReferenceFooter;
+        ReferenceHeader("t.txt") + ModelBody(source, kHttps) + kReferenceFooter;
     for (size_t block : {size_t{1000}, size_t{65535}, size_t{1} << 20}) {
-      EXPECT_EQ(Convert(source, true, block, true).bytes, expected) << prefix << block;
+      EXPECT_EQ(Convert(source, kHttps, block).bytes, expected) << prefix << block;
     }
   }
 }
 
 TEST(Document, LargeEscapeHeavySourceIsWhole) {
   std::string source(3 << 20, '&');
-  Page page = Convert(source, true, 65536);
+  Page page = Convert(source, kHttp, 65536);
   ASSERT_EQ(page.status, DocumentStatus::kOk);
   EXPECT_EQ(page.bytes.size(), ReferenceHeader("t.txt").size() + source.size() * 5 +
                                    kReferenceFooter.size());

@@ -1,33 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "engine/paths.h"
+#include "tests/engine/page_destination_cases.h"
 
 namespace kestrova {
 namespace {
 
-struct DestinationCase {
-  const char* source;
-  const char* folder;
-  const char* page;
-};
-
+// The shared cases, and what only POSIX paths have.
 TEST(PageDestination, RenamesTheLastComponentsExtension) {
-  const DestinationCase cases[] = {
-      {"/docs/memo.txt", "", "/docs/memo.html"},
-      {"/docs/README", "", "/docs/README.html"},
-      {"memo.txt", "", "memo.html"},
-      {"/docs/a.b.txt", "", "/docs/a.b.html"},
-      {"/docs.d/notes", "", "/docs.d/notes.html"},
-      {"/docs/memo.html", "", "/docs/memo.html"},
-      {"/docs/.bashrc", "", "/docs/.html"},  // from the last dot
-      {"/docs/.bashrc", "/out", "/out/.html"},
-      {"/docs/memo.txt", "/out", "/out/memo.html"},
-      {"/docs/memo.txt", "/out/", "/out/memo.html"},
-      {"/docs/memo.txt", "/out//", "/out/memo.html"},
-      {"memo.txt", "/", "/memo.html"},
-  };
+  std::vector<DestinationCase> cases(std::begin(kDestinationCases), std::end(kDestinationCases));
+  cases.push_back({"/docs/memo.txt", "/out//", "/out/memo.html"});
   for (const DestinationCase& c : cases) {
     std::string page;
     ASSERT_TRUE(PageDestination(c.source, c.folder, &page)) << c.source;

@@ -3,6 +3,7 @@
 #ifndef KESTROVA_TESTS_ENGINE_REFERENCE_PAGE_H_
 #define KESTROVA_TESTS_ENGINE_REFERENCE_PAGE_H_
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -87,5 +88,49 @@ inline std::string ReferenceBody(std::string_view source, bool links,
 }
 
 }  // namespace kestrova
+
+// Whether a detected charset is UTF-8: the source's first 256 KiB begin
+// with the byte order mark, or are well-formed UTF-8 with a character
+// beyond ASCII, or with a character cut by their end. Well-formed as the
+// Unicode standard's table of sequences has it: a lead byte's range gives
+// the range of each byte after it.
+inline bool ReferenceShowsUtf8(std::string_view source) {
+  const std::string_view start = source.substr(0, 256 * 1024);
+  if (start.substr(0, 3) == "\xef\xbb\xbf") return true;
+  struct Row {
+    unsigned char lead_low, lead_high;
+    size_t size;
+    unsigned char low[3], high[3];  // of each byte after the lead
+  };
+  static const Row kTable[] = {
+      {0x00, 0x7f, 1, {}, {}},
+      {0xc2, 0xdf, 2, {0x80}, {0xbf}},
+      {0xe0, 0xe0, 3, {0xa0, 0x80}, {0xbf, 0xbf}},
+      {0xe1, 0xec, 3, {0x80, 0x80}, {0xbf, 0xbf}},
+      {0xed, 0xed, 3, {0x80, 0x80}, {0x9f, 0xbf}},
+      {0xee, 0xef, 3, {0x80, 0x80}, {0xbf, 0xbf}},
+      {0xf0, 0xf0, 4, {0x90, 0x80, 0x80}, {0xbf, 0xbf, 0xbf}},
+      {0xf1, 0xf3, 4, {0x80, 0x80, 0x80}, {0xbf, 0xbf, 0xbf}},
+      {0xf4, 0xf4, 4, {0x80, 0x80, 0x80}, {0x8f, 0xbf, 0xbf}},
+  };
+  bool beyond_ascii = false;
+  size_t at = 0;
+  while (at < start.size()) {
+    const unsigned char lead = static_cast<unsigned char>(start[at]);
+    const Row* row = nullptr;
+    for (const Row& candidate : kTable) {
+      if (lead >= candidate.lead_low && lead <= candidate.lead_high) row = &candidate;
+    }
+    if (row == nullptr) return false;
+    for (size_t k = 1; k < row->size; ++k) {
+      if (at + k == start.size()) return true;  // cut by the end
+      const unsigned char later = static_cast<unsigned char>(start[at + k]);
+      if (later < row->low[k - 1] || later > row->high[k - 1]) return false;
+    }
+    beyond_ascii = beyond_ascii || row->size > 1;
+    at += row->size;
+  }
+  return beyond_ascii;
+}
 
 #endif  // KESTROVA_TESTS_ENGINE_REFERENCE_PAGE_H_

@@ -1,11 +1,16 @@
 // Fuzzes WriteHtmlDocument against the byte-at-a-time reference page.
 //
-// The first input byte picks how the page is made, the rest is the source:
+// The first two input bytes pick how the page is made, the rest is the
+// source. The first byte:
 //   bit 0      links on (1) or off (0);
-//   bit 1      https on (1) or off (0): "https:/" opens an address too;
+//   bit 1      with links, "https:/" opens an address too (1) or not (0);
 //   bits 2-7   how the source is read: 0-31 fixed blocks of 1 to 32 bytes,
 //              32-47 one large block, 48-63 blocks of varying sizes and
 //              then a read failure.
+// The second byte:
+//   bit 0      the charset detected (1) or given by name (0);
+//   bit 1      kept for the link style;
+//   bits 2-7   not used yet: 0 in the seeds.
 // Each input is converted into a sink that stores everything once on every
 // scanner path this processor can run, and then on one of them again into
 // sinks that fail after K writes.
@@ -30,6 +35,9 @@ namespace kestrova {
 namespace {
 
 constexpr std::string_view kTitle = "fuzz";
+// The name given where the charset is not detected: one that detection
+// never yields, so that a page shows which way it was made.
+constexpr std::string_view kGivenCharset = "EUC-JP";
 
 struct ReadPattern {
   enum Kind { kFixedBlocks, kOneBlock, kVaryingThenFail } kind;
@@ -151,21 +159,27 @@ void CheckWriteFailures(std::string_view source, ReadPattern pattern,
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace kestrova;
-  if (size == 0) return 0;
+  if (size < 2) return 0;
   const unsigned char control = data[0];
-  const std::string_view source(reinterpret_cast<const char*>(data + 1), size - 1);
+  const unsigned char choices = data[1];
+  const std::string_view source(reinterpret_cast<const char*>(data + 2), size - 2);
   const ReadPattern pattern = ReadPatternOf(control);
   const uint32_t seed = static_cast<uint32_t>(size) * 2654435761u ^ control;
 
   DocumentOptions options;
   options.title = kTitle;
-  options.links = (control & 1) != 0;
-  options.https = (control & 2) != 0;
+  const bool links = (control & 1) != 0;
+  const bool https = links && (control & 2) != 0;
+  options.links = !links ? LinkMode::kNone : https ? LinkMode::kHttpAndHttps : LinkMode::kHttp;
+  const bool detected = (choices & 1) != 0;
+  options.charset = detected ? DeclaredCharset::Detected() : DeclaredCharset::Named(kGivenCharset);
 
-  const std::string page =
-      ReferenceHeader(kTitle) +
-      ReferenceBody(source, options.links, KESTROVA_MAX_ADDRESS_TAIL, options.https) +
-      kReferenceFooter;
+  const std::string_view charset = !detected                   ? kGivenCharset
+                                   : ReferenceShowsUtf8(source) ? "UTF-8"
+                                                                : "Shift_JIS";
+  const std::string page = ReferenceHeader(kTitle, charset) +
+                           ReferenceBody(source, links, KESTROVA_MAX_ADDRESS_TAIL, https) +
+                           kReferenceFooter;
 
   static const std::vector<ScanPath> paths = RunnablePaths();
   const bool read_fails = pattern.kind == ReadPattern::kVaryingThenFail &&

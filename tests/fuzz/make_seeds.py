@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
 """Writes the document fuzzer's seed inputs into a folder.
 
-Each seed is one control byte (bit 0: links; bit 1: https; bits 2-7: the
-read pattern, 0-31 fixed blocks of 1 to 32 bytes, 32-47 one block, 48-63
-varying blocks and then a read failure) followed by the source.
+Each seed is two control bytes followed by the source. The first: bit 0
+links; bit 1, with links, https; bits 2-7 the read pattern, 0-31 fixed
+blocks of 1 to 32 bytes, 32-47 one block, 48-63 varying blocks and then a
+read failure. The second: bit 0 the charset detected; bit 1 kept for the
+link style; the others 0.
 """
 import os
 import sys
@@ -12,10 +14,12 @@ LINKS = 1
 HTTPS = 2
 ONE_BLOCK = 32
 VARYING_THEN_FAIL = 48
+DETECT_CHARSET = 1
 
 
-def control(pattern, links=True, https=False):
-    return bytes([(pattern << 2) | (LINKS if links else 0) | (HTTPS if https else 0)])
+def control(pattern, links=True, https=False, detect=False):
+    return bytes([(pattern << 2) | (LINKS if links else 0) | (HTTPS if https else 0),
+                  DETECT_CHARSET if detect else 0])
 
 
 def fixed_blocks(size):
@@ -59,6 +63,23 @@ def seeds():
     yield "ctrl-z", control(VARYING_THEN_FAIL) + b"http:/a\x1ahttp:/b\n"
     yield "empty-fail", control(VARYING_THEN_FAIL)
     yield "sjis", control(fixed_blocks(3)) + "表示 http:/ソフト|能 end".encode("cp932")
+    # The charset detected: sources that show UTF-8 and sources that do not,
+    # each side of every rule, read whole and in small blocks.
+    memo = "メモ".encode()
+    for name, source in [("utf8", b"see http:/" + memo + b" <b>\r\n"),
+                         ("utf8-bom", b"\xef\xbb\xbfplain http:/x\n"),
+                         ("utf8-cut", b"ascii " + memo[:4]),
+                         ("utf8-four-cut", b"x \xf0\x9f\x98"),
+                         ("utf8-c2-80", b"\xc2\x80 end"),
+                         ("not-utf8-f5", b"\xf5\x80\x80\x80 end"),
+                         ("not-utf8-overlong", b"\xe0\x80\xaf end"),
+                         ("not-utf8-surrogate", b"\xed\xa0\x80 end"),
+                         ("not-utf8-beyond", b"\xf4\x90\x80\x80 end"),
+                         ("ascii", b"plain <ascii> & \"text\" http:/x\r\n"),
+                         ("sjis", "表示 http:/ソフト".encode("cp932"))]:
+        yield "charset-" + name, control(ONE_BLOCK, detect=True) + source
+        yield f"charset-{name}-blocks-1", control(fixed_blocks(1), detect=True) + source
+        yield f"charset-{name}-varying", control(VARYING_THEN_FAIL, https=True, detect=True) + source
 
 
 def main():

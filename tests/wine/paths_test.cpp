@@ -2,41 +2,36 @@
 // functions in code page 932.
 #include <windows.h>
 
+#include <algorithm>
 #include <string>
+#include <string_view>
 
 #include <gtest/gtest.h>
 
 #include "engine/paths.h"
+#include "tests/engine/page_destination_cases.h"
 
 namespace {
 
-struct DestinationCase {
-  const char* source;
-  const char* folder;
-  const char* page;
-};
+using kestrova::DestinationCase;
+
+// A path of the shared cases in Windows spelling: "\" for "/", and a root
+// on the drive C:.
+std::string WindowsPath(std::string_view path) {
+  std::string windows(path);
+  std::replace(windows.begin(), windows.end(), '/', '\\');
+  if (!windows.empty() && windows[0] == '\\') windows.insert(0, "C:");
+  return windows;
+}
 
 TEST(PageDestination, RenamesTheLastComponentsExtension) {
   ASSERT_EQ(GetACP(), 932u);
-  const DestinationCase cases[] = {
-      {"C:\\docs\\memo.txt", "", "C:\\docs\\memo.html"},
-      {"C:\\docs\\README", "", "C:\\docs\\README.html"},
-      {"C:\\docs\\a.b.txt", "", "C:\\docs\\a.b.html"},
-      {"C:\\docs.d\\notes", "", "C:\\docs.d\\notes.html"},
-      {"C:\\docs\\.bashrc", "", "C:\\docs\\.html"},  // from the last dot
-      {"memo.txt", "", "memo.html"},
-      {"C:\\docs\\memo.txt", "D:\\out", "D:\\out\\memo.html"},
-      {"C:\\docs\\memo.txt", "D:\\out\\", "D:\\out\\memo.html"},
-      {"C:\\docs\\.bashrc", "D:\\out", "D:\\out\\.html"},
-      // 表 ends in the byte 0x5C, which is no separator.
-      {"C:\\\x95\x5c.txt", "", "C:\\\x95\x5c.html"},
-      {"C:\\docs\\memo.txt", "D:\\\x95\x5c", "D:\\\x95\x5c\\memo.html"},
-      {"C:\\\x95\x5c\\memo.txt", "", "C:\\\x95\x5c\\memo.html"},
-  };
-  for (const DestinationCase& c : cases) {
+  for (const DestinationCase& c : kestrova::kDestinationCases) {
+    const std::string source = WindowsPath(c.source);
+    const std::string folder = WindowsPath(c.folder);
     std::string page;
-    ASSERT_TRUE(kestrova::PageDestination(c.source, c.folder, &page)) << c.source;
-    EXPECT_EQ(page, c.page) << c.source << " in " << c.folder;
+    ASSERT_TRUE(kestrova::PageDestination(source, folder, &page)) << source;
+    EXPECT_EQ(page, WindowsPath(c.page)) << source << " in " << folder;
   }
 }
 
