@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cinttypes>
+#include <csignal>
 #include <iterator>
 
 #include "cli/options.h"
@@ -13,6 +14,11 @@ namespace {
 // often enough to look alive, seldom enough to cost nothing.
 constexpr std::chrono::seconds kFirstDraw{1};
 constexpr std::chrono::milliseconds kRedrawInterval{200};
+
+// What ProgressLineShown says: set before a line is drawn and cleared
+// after it is erased, so that a signal in between erases once too often
+// rather than not at all.
+volatile std::sig_atomic_t g_line_shown = 0;
 
 // Appends to text as snprintf would, up to a part of 63 characters.
 template <typename... Values>
@@ -68,9 +74,17 @@ std::string ProgressText(const ProgressFigures& figures, int columns) {
     const double left = static_cast<double>(total - std::min(done, total)) / rate;
     AppendFormatted(text, ", %s left", Duration(left).c_str());
   }
-  text.resize(std::min(text.size(), static_cast<size_t>(std::max(columns - 1, 0))));
+  const size_t width = static_cast<size_t>(std::max(columns - 1, 0));
+  if (text.size() > width) {
+    // A part cut short would say something else: "1019.3 KiB/s" cut to
+    // "1019.3 KiB" reads as an amount.
+    const size_t last_part_end = text.rfind(", ", width);
+    text.resize(last_part_end == std::string::npos ? 0 : last_part_end);
+  }
   return text;
 }
+
+bool ProgressLineShown() { return g_line_shown != 0; }
 
 ProgressLine::ProgressLine(bool wanted, const std::vector<std::string>& files)
     : files_(files), start_(Clock::now()) {
@@ -107,8 +121,11 @@ void ProgressLine::FileDone() {
 
 void ProgressLine::ClearFor(std::FILE* stream) {
   if (!drawn_ || (stream != stderr && !(stream == stdout && stdout_on_terminal_))) return;
-  std::fputs(Rubout(drawn_size_).c_str(), stderr);
+  // Moved to the background since it was drawn, the run leaves the line
+  // where it stands: the row is the foreground's now.
+  if (InTerminalForeground()) std::fputs(Rubout(drawn_size_).c_str(), stderr);
   drawn_ = false;
+  g_line_shown = 0;
 }
 
 void ProgressLine::Finish() {
@@ -116,7 +133,7 @@ void ProgressLine::Finish() {
   shows_ = false;
 }
 
-ProgressFigures ProgressLine::Figures() {
+ProgressFigures ProgressLine::MeasureFigures() {
   if (!measured_) MeasureTheRest();
   ProgressFigures figures;
   figures.bytes_done = bytes_done_;
@@ -129,15 +146,23 @@ ProgressFigures ProgressLine::Figures() {
 }
 
 // Draws the line when it is due: first after a second, then whenever it
-// was erased or has stood for a while.
+// was erased or has stood for a while, and only in the foreground.
 void ProgressLine::Update() {
   const Clock::time_point now = Clock::now();
   if (now - start_ < kFirstDraw) return;
   if (drawn_ && now - drawn_at_ < kRedrawInterval) return;
+  if (!InTerminalForeground()) {
+    // A line drawn before the move to the background is left behind, and
+    // the next one, back in the foreground, starts a row of its own.
+    drawn_ = false;
+    g_line_shown = 0;
+    return;
+  }
   // What the standard output still holds for the same terminal goes first,
   // so that it lands where the line was erased for it, not on the line.
   if (stdout_on_terminal_) std::fflush(stdout);
-  const std::string text = ProgressText(Figures(), TerminalColumns());
+  const std::string text = ProgressText(MeasureFigures(), TerminalColumns());
+  g_line_shown = 1;
   std::fputs((Rubout(drawn_ ? drawn_size_ : 0) + text).c_str(), stderr);
   drawn_ = true;
   drawn_size_ = text.size();

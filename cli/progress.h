@@ -12,9 +12,12 @@
 // The line shows only where the standard error is a terminal (on Windows, a
 // console), and not where a FILE of "-" is typed on a terminal or has its
 // page shown on that one. It appears once the run has taken a second, is
-// redrawn at most five times a second, and is erased before any message and
-// at the end. The terminal's own calls are in progress_posix.cpp and
-// progress_win32.cpp.
+// redrawn at most five times a second, and is erased before any message, at
+// the end and (POSIX) before a signal ends the run. A job in the background
+// of a shell neither draws nor erases it: the terminal belongs to the
+// foreground, and a write from elsewhere would stop the job ("stty tostop")
+// or land on the prompt. The terminal's own calls are in progress_posix.cpp
+// and progress_win32.cpp.
 #ifndef KESTROVA_CLI_PROGRESS_H_
 #define KESTROVA_CLI_PROGRESS_H_
 
@@ -41,7 +44,9 @@ struct ProgressFigures {
 // The line, as in "2 of 9 files, 1.5 MiB of 4.0 MiB (37%), 3.0 MiB/s, 0:01
 // left": the files only for a run of several, the total and the time left
 // only where the total is known, the time left only once bytes were read.
-// At most columns - 1 characters, so that the terminal never wraps it.
+// At most columns - 1 characters, so that the terminal never wraps it: as
+// many whole ", "-separated parts as fit, from the first (none where even
+// the first does not fit).
 std::string ProgressText(const ProgressFigures& figures, int columns);
 
 // The size in bytes of FILE (kStandardStreams: the standard input) before
@@ -69,9 +74,9 @@ class ProgressLine : public ReadObserver {
   // At the end of the run: erases the line for good.
   void Finish();
 
-  // What the line says now. The first call measures the files not yet done
-  // (only a run that shows the line pays for that).
-  ProgressFigures Figures();
+  // What the line says now. The first call measures the sizes of the files
+  // not yet done (only a run that shows the line pays for that).
+  ProgressFigures MeasureFigures();
 
  private:
   using Clock = std::chrono::steady_clock;
@@ -106,9 +111,22 @@ bool StandardOutputIsThatTerminal();
 bool StandardInputIsTerminal();
 // The width of the standard error's terminal; 80 where it does not say.
 int TerminalColumns();
+// Whether this process may write to the standard error's terminal without
+// getting in the way: it is in the terminal's foreground process group
+// (always, on a console). False where that cannot be told, as for a run
+// with no controlling terminal. Async-signal-safe.
+bool InTerminalForeground();
 // What returns the cursor to the line's start and erases a line of size
 // characters drawn there.
 std::string Rubout(size_t size);
+
+// Whether a line is on the terminal now, drawn by a ProgressLine and not
+// yet erased. Async-signal-safe.
+bool ProgressLineShown();
+// For the handler of a signal that ends the program (POSIX): erases the
+// line, if it is shown and the run is in the terminal's foreground.
+// Async-signal-safe.
+void EraseProgressLineForSignal();
 
 }  // namespace kestrova
 

@@ -6,6 +6,13 @@
 #include "cli/progress.h"
 
 namespace kestrova {
+namespace {
+
+// Carriage return, then erase to the end of the line (every terminal since
+// the VT100 knows it).
+constexpr char kRubout[] = "\r\033[K";
+
+}  // namespace
 
 int64_t SourceSize(const std::string& file) {
   struct stat info;
@@ -31,8 +38,18 @@ int TerminalColumns() {
   return size.ws_col;
 }
 
-// Carriage return, then erase to the end of the line (every terminal since
-// the VT100 knows it).
-std::string Rubout(size_t) { return "\r\033[K"; }
+// tcgetpgrp fails where the standard error is not this process's
+// controlling terminal (after setsid, under cron): the process then has no
+// foreground to be in.
+bool InTerminalForeground() { return tcgetpgrp(STDERR_FILENO) == getpgrp(); }
+
+std::string Rubout(size_t) { return kRubout; }
+
+void EraseProgressLineForSignal() {
+  if (ProgressLineShown() && InTerminalForeground()) {
+    // Nothing is left to do about a failed write: the run is ending.
+    [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, kRubout, sizeof kRubout - 1);
+  }
+}
 
 }  // namespace kestrova

@@ -1,9 +1,51 @@
 #include <windows.h>
 
+#include <cstring>
+#include <string>
+
 #include "cli/options.h"
 #include "cli/progress.h"
 
 namespace kestrova {
+namespace {
+
+// The full path of file, as the system opens it: "nul.txt" is "\\.\nul";
+// file itself where it has none.
+std::string FullPath(const std::string& file) {
+  const DWORD size = GetFullPathNameA(file.c_str(), 0, nullptr, nullptr);
+  std::string full(size, '\0');
+  const DWORD length = size == 0 ? 0 : GetFullPathNameA(file.c_str(), size, &full[0], nullptr);
+  if (length == 0 || length >= size) return file;
+  full.resize(length);
+  return full;
+}
+
+// Whether a full path names no file on a disk: a device ("\\.\CON",
+// "\\.\COM1") or a named pipe ("\\.\pipe\NAME", "\\HOST\pipe\NAME"),
+// where a disk's files are "C:\...", "\\?\C:\..." and "\\HOST\SHARE\...".
+bool NamesNoDiskFile(const std::string& full) {
+  auto starts = [](const char* text, const char* prefix) {
+    return _strnicmp(text, prefix, std::strlen(prefix)) == 0;
+  };
+  const char* rest = full.c_str();
+  if (starts(rest, "\\\\.\\") || starts(rest, "\\\\?\\")) {
+    rest += 4;
+    if (rest[0] != '\0' && rest[1] == ':') return false;
+    if (!starts(rest, "UNC\\")) return true;
+    rest += 4;
+  } else if (starts(rest, "\\\\")) {
+    rest += 2;
+  } else {
+    return false;
+  }
+  // "HOST\SHARE\...", where a host's named pipes are its share "pipe". A
+  // name in the ANSI code page may hold a backslash as the second byte of a
+  // character.
+  while (*rest != '\0' && *rest != '\\') rest = CharNextA(rest);
+  return starts(rest, "\\pipe\\");
+}
+
+}  // namespace
 
 int64_t SourceSize(const std::string& file) {
   if (file == kStandardStreams) {
@@ -12,6 +54,9 @@ int64_t SourceSize(const std::string& file) {
     if (GetFileType(input) != FILE_TYPE_DISK) return kUnknownSize;
     return GetFileSizeEx(input, &size) ? size.QuadPart : 0;
   }
+  // Not even looked at: opening a named pipe, if only for its attributes,
+  // would take it from the conversion.
+  if (NamesNoDiskFile(FullPath(file))) return kUnknownSize;
   WIN32_FILE_ATTRIBUTE_DATA data;
   if (!GetFileAttributesExA(file.c_str(), GetFileExInfoStandard, &data) ||
       (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
@@ -43,6 +88,9 @@ int TerminalColumns() {
   if (!GetConsoleScreenBufferInfo(GetStdHandle(STD_ERROR_HANDLE), &info)) return 80;
   return info.srWindow.Right - info.srWindow.Left + 1;
 }
+
+// A console has no process groups to take turns with.
+bool InTerminalForeground() { return true; }
 
 // The classic console shows escape sequences as text: the line is
 // overwritten with spaces instead.

@@ -6,8 +6,9 @@
 namespace kestrova {
 
 // Makes every signal whose default action ends the program (a core dump
-// included) first remove the temporary file of the page being written, then
-// end the program as it would have. A signal ignored by whoever started the
+// included) first remove the temporary file of the page being written (on
+// POSIX, erase the progress line too), then end the program as it would
+// have. A signal ignored by whoever started the
 // program stays ignored. On POSIX, SIGXFSZ is ignored: beyond a file size
 // limit a write then fails and is reported instead. On Windows the signals
 // are the console's events that end a program: Ctrl-C, Ctrl-Break and the

@@ -2,15 +2,18 @@
 
 #include <vector>
 
+#include "cli/progress.h"
 #include "cli/signals.h"
 #include "engine/engine.h"
 
 namespace kestrova {
 namespace {
 
-// Ends the program as the signal would, leaving no temporary page file.
+// Ends the program as the signal would, leaving no temporary page file
+// and no progress line.
 extern "C" void RemovePageAndEnd(int signal_number) {
   RemoveTemporaryPage();
+  EraseProgressLineForSignal();
   struct sigaction default_action = {};
   default_action.sa_handler = SIG_DFL;
   sigaction(signal_number, &default_action, nullptr);

@@ -1,11 +1,15 @@
-// kestrova.exe's progress line is for a console only: a run long enough to
-// show it, with its standard error a file, writes there its messages alone.
+// kestrova.exe's progress line is for a console only: what it finds of a
+// console, how it erases itself there, the sizes it counts on, and a run
+// long enough to show it, with its standard error a file, which writes
+// there its messages alone.
 #include <windows.h>
 
+#include <cstdint>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "cli/progress.h"
 #include "wine_test_support.h"
 
 namespace {
@@ -33,6 +37,104 @@ HANDLE CreateInherited(const char* name) {
   SECURITY_ATTRIBUTES inherited = {sizeof inherited, nullptr, TRUE};
   return CreateFileA(name, GENERIC_WRITE, FILE_SHARE_READ, &inherited, CREATE_ALWAYS,
                      FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+// The classic console takes no escape sequences: the line is overwritten
+// with as many spaces as it had characters.
+TEST(ConsoleProgressLine, RuboutCoversTheLine) {
+  EXPECT_EQ(kestrova::Rubout(5), "\r     \r");
+  EXPECT_EQ(kestrova::Rubout(0), "\r\r");
+}
+
+// The standard error a new console of 100 columns, the standard output a
+// file: the line is for that console, and fits in its width.
+TEST(ConsoleProgressLine, FindsAConsoleOfItsOwn) {
+  TemporaryCurrentDirectory directory;
+  // The new console's host keeps the handles it was given open for a while
+  // after the probe ends: a device, then, and the findings in a file of the
+  // probe's own.
+  SECURITY_ATTRIBUTES inherited = {sizeof inherited, nullptr, TRUE};
+  HANDLE output = CreateFileA("NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherited,
+                              OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(output, INVALID_HANDLE_VALUE);
+  STARTUPINFOA startup = {};
+  startup.cb = sizeof startup;
+  // The standard handles not given are the new console's.
+  startup.dwFlags = STARTF_USESTDHANDLES | STARTF_USECOUNTCHARS;
+  startup.hStdOutput = output;
+  startup.dwXCountChars = 100;
+  startup.dwYCountChars = 25;
+  std::string command =
+      "\"" + kestrova_test::WindowsPath(KESTROVA_CONSOLE_PROBE_EXE) + "\" findings.txt";
+  PROCESS_INFORMATION process = {};
+  ASSERT_TRUE(CreateProcessA(nullptr, &command[0], nullptr, nullptr, TRUE, CREATE_NEW_CONSOLE,
+                             nullptr, nullptr, &startup, &process))
+      << command;
+  EXPECT_EQ(WaitForSingleObject(process.hProcess, 30000), WAIT_OBJECT_0);
+  DWORD code = 0xDEAD;
+  GetExitCodeProcess(process.hProcess, &code);
+  EXPECT_EQ(code, 0u);
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  CloseHandle(output);
+  std::string bytes;
+  ASSERT_TRUE(ReadFileBytes("findings.txt", &bytes));
+  EXPECT_EQ(bytes,
+            "standard error a console: 1, standard output that console: 0, columns: 100\r\n");
+}
+
+// The size of a source before it is read: where it is no file on a disk,
+// unknown (and never looked at: a look at a named pipe would connect to
+// it); where it cannot be looked at, 0, as nothing will be read of it.
+TEST(ConsoleProgressLine, MeasuresOnlyFilesOnADisk) {
+  TemporaryCurrentDirectory directory;
+  kestrova_test::WriteFileBytes("ten.txt", "0123456789");
+  kestrova_test::MakeFolder("folder");
+  const std::string pipe_name =
+      "\\\\.\\pipe\\kestrova-progress-" + std::to_string(GetCurrentProcessId());
+  HANDLE pipe = CreateNamedPipeA(pipe_name.c_str(), PIPE_ACCESS_OUTBOUND, PIPE_TYPE_BYTE, 1,
+                                 4096, 4096, 0, nullptr);
+  ASSERT_NE(pipe, INVALID_HANDLE_VALUE);
+  struct SizeCase {
+    std::string file;
+    int64_t size;
+  };
+  const SizeCase cases[] = {
+      {"ten.txt", 10},
+      {directory.path() + "\\ten.txt", 10},
+      {"missing.txt", 0},
+      {"folder", 0},
+      {pipe_name, kestrova::kUnknownSize},
+      {"\\\\?\\pipe\\kestrova-progress-none", kestrova::kUnknownSize},
+      {"\\\\localhost\\pipe\\kestrova-progress-none", kestrova::kUnknownSize},
+      {"NUL", kestrova::kUnknownSize},
+      {"nul.txt", kestrova::kUnknownSize},  // the device, as the system opens it
+      {"\\\\.\\COM1", kestrova::kUnknownSize},
+  };
+  for (const SizeCase& c : cases) EXPECT_EQ(kestrova::SourceSize(c.file), c.size) << c.file;
+  CloseHandle(pipe);
+}
+
+// "-": the standard input's size where it is a file, unknown where it is
+// a pipe.
+TEST(ConsoleProgressLine, MeasuresTheStandardInput) {
+  TemporaryCurrentDirectory directory;
+  kestrova_test::WriteFileBytes("ten.txt", "0123456789");
+  HANDLE file = CreateFileA("ten.txt", GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
+                            nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  HANDLE reader = nullptr;
+  HANDLE writer = nullptr;
+  ASSERT_TRUE(CreatePipe(&reader, &writer, nullptr, 0));
+  HANDLE own = GetStdHandle(STD_INPUT_HANDLE);
+  SetStdHandle(STD_INPUT_HANDLE, file);
+  EXPECT_EQ(kestrova::SourceSize("-"), 10) << "a file";
+  SetStdHandle(STD_INPUT_HANDLE, reader);
+  EXPECT_EQ(kestrova::SourceSize("-"), kestrova::kUnknownSize) << "a pipe";
+  SetStdHandle(STD_INPUT_HANDLE, own);
+  CloseHandle(file);
+  CloseHandle(reader);
+  CloseHandle(writer);
 }
 
 TEST(ConverterProgress, RedirectedRunWritesOnlyItsMessages) {
