@@ -38,7 +38,7 @@ def remove(path):
         os.remove(path)
 
 
-def timed(argv, memory_path, stdout_path=None, cwd=None):
+def timed(argv, memory_path, stdout_path=None, cwd=None, stderr_path=None):
     """Wall time in seconds and peak resident memory in KiB of one run.
 
     The peak comes from GNU time: a child forked from this Python process
@@ -46,14 +46,17 @@ def timed(argv, memory_path, stdout_path=None, cwd=None):
     it, so that each carries the same overhead.
     """
     out = open(stdout_path, "wb") if stdout_path else subprocess.DEVNULL
+    err = open(stderr_path, "wb") if stderr_path else None
     try:
         start = time.perf_counter()
         subprocess.run(["/usr/bin/time", "-f", "%M", "-o", memory_path] + argv,
-                       stdout=out, check=True, cwd=cwd)
+                       stdout=out, stderr=err, check=True, cwd=cwd)
         elapsed = time.perf_counter() - start
     finally:
         if stdout_path:
             out.close()
+        if err:
+            err.close()
     with open(memory_path) as f:
         return elapsed, int(f.read().split()[-1])
 
