@@ -83,6 +83,13 @@ TEST_F(WildcardTest, AFolderThePatternMatchesIsSaidToBeOne) {
             (std::vector<std::string>{"C.html", "a.html", "b.html", kHyou + ".html"}));
 }
 
+// "/?" is the help, not a pattern of one-letter names in the root folder.
+TEST_F(WildcardTest, SlashQuestionMarkIsTheHelp) {
+  kestrova_test::ConsoleRun run = RunConverter("/?");
+  EXPECT_EQ(run.exit_code, 0u);
+  EXPECT_EQ(run.messages.rfind("Usage: kestrova ", 0), 0u) << run.messages;
+}
+
 TEST_F(WildcardTest, QuotedNameWithASpaceIsOneFile) {
   WriteFileBytes("my memo.txt", "x");
   kestrova_test::ConsoleRun run = RunConverter("\"my memo.txt\"");
@@ -183,6 +190,8 @@ TEST_F(CodePageTest, AnArgumentWithACharacterTheCodePageLacksNamesNoOtherFile) {
       {L"-v wide\\絵文字😀.txt a.txt", 1,
        "kestrova: " + kEmoji + "??.txt" + kRefused + "a.txt -> a.html\r\n"},
       {L"-- wide\\café.txt", 1, "kestrova: wide\\caf?.txt" + kRefused},
+      // 丂 is not in code page 932: a lone '?' that is not "/?".
+      {L"/丂", 1, "kestrova: /?" + kRefused},
       {L"-o é wide\\cafe.txt", 2,
        "kestrova: option -o: its value has characters this program cannot use in this "
        "code page\r\nTry 'kestrova --help'.\r\n"},
