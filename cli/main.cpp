@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cli/options.h"
@@ -26,13 +27,15 @@ void ReportFailure(ProgressLine& progress, const std::string& source,
 
 // A page on the standard output may have gone out in part; a page file is
 // put in place only when whole, so a failed one leaves nothing behind.
-std::string Explain(const ConvertResult& result, const std::string& page,
-                    bool to_standard_output) {
+std::string Explain(const ConvertResult& result, const std::string& source,
+                    const std::string& page, bool to_standard_output) {
   std::string reason = SystemErrorText(result.system_error);
   const char* outcome = to_standard_output ? "; the page is incomplete" : "; not converted";
   const bool in_use = IsFileInUse(result.system_error);
   switch (result.status) {
     case ConvertStatus::kSourceOpenFailed:
+      // A pattern still here matched nothing: no name can hold '*' or '?'.
+      if (IsWildcardPattern(source)) return "cannot open: no file matches this pattern";
       return "cannot open: " + reason;
     case ConvertStatus::kSourceLinkNotFollowed:
       return "it is a link that belongs to another user; not converted";
@@ -114,7 +117,7 @@ bool ConvertOne(size_t index, const CliOptions& options, WrittenPages* written,
     result = ConvertToPage(source, page, document);
   }
   if (result.status != ConvertStatus::kOk) {
-    ReportFailure(progress, source, Explain(result, page, source == kStandardStreams));
+    ReportFailure(progress, source, Explain(result, source, page, source == kStandardStreams));
     return false;
   }
   // A page that cannot be identified now was removed at once by someone
@@ -143,8 +146,14 @@ bool StandardOutputWritten() {
 // wildcards expanded (never an option's value). With many files every copy
 // of the arguments counts in the peak memory: options holds the only one.
 bool ReadCommandLine(int argc, char** argv, CliOptions* options, std::string* error) {
-  if (!ParseArguments({argv + 1, argv + argc}, options, error)) return false;
-  ExpandWildcards(&options->files);
+  std::vector<std::string> arguments;
+  std::vector<bool> unusable;
+  if (!ReadArguments(argc, argv, &arguments, &unusable)) {
+    *error = "cannot read the command line";
+    return false;
+  }
+  if (!ParseArguments(std::move(arguments), unusable, options, error)) return false;
+  ExpandWildcards(&options->files, &options->unusable_files);
   return true;
 }
 
@@ -177,6 +186,12 @@ int Run(int argc, char** argv) {
   int status = kAllConverted;
   WrittenPages written(options.files, options.output_dir);
   ProgressLine progress(options.progress, options.files);
+  for (const std::string& name : options.unusable_files) {
+    ReportFailure(progress, name,
+                  "its name has characters this program cannot use in this code page; "
+                  "not converted");
+    status = kSomeFailed;
+  }
   for (size_t index = 0; index < options.files.size(); ++index) {
     if (!ConvertOne(index, options, &written, verbose_out, progress)) status = kSomeFailed;
     progress.FileDone();

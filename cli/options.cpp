@@ -93,6 +93,17 @@ const option* LongOptionOf(int value) {
   return nullptr;
 }
 
+// Whether the option takes a value: -o, or a long option that needs one.
+bool TakesValue(int taken) {
+  const option* long_option = LongOptionOf(taken);
+  return taken == 'o' || (long_option != nullptr && long_option->has_arg == required_argument);
+}
+
+// An option that takes a value, as the user wrote it: -o or --name.
+std::string NameOfValueOption(int taken) {
+  return taken == 'o' ? "-o" : std::string("--") + LongOptionOf(taken)->name;
+}
+
 std::string FolderMissing(int option) {
   return option == 'o' ? "option -o needs a folder" : "option --output-dir needs a folder";
 }
@@ -187,8 +198,8 @@ std::string Refusal(int refused, const char* last_argument) {
 
 }  // namespace
 
-bool ParseArguments(std::vector<std::string> arguments, CliOptions* options,
-                    std::string* error) {
+bool ParseArguments(std::vector<std::string> arguments, const std::vector<bool>& unusable,
+                    CliOptions* options, std::string* error) {
   // getopt_long takes its arguments as writable strings but never writes
   // to them, so it works on the arguments themselves.
   std::string program = "kestrova";
@@ -213,13 +224,22 @@ bool ParseArguments(std::vector<std::string> arguments, CliOptions* options,
       *error = Refusal(optopt, argv[optind - 1]);
       return false;
     }
+    // An operand, or an option's value, is the last argument read
+    // (arguments[optind - 2]); inside a group of short options optind has
+    // not moved on yet.
     if (option == kOperand) {
-      if (IsHelpRequest(optarg)) {
+      const size_t operand = static_cast<size_t>(optind - 2);
+      if (!unusable[operand] && IsHelpRequest(optarg)) {
         options->help = true;
       } else {
-        is_file[static_cast<size_t>(optind - 2)] = true;
+        is_file[operand] = true;
       }
       continue;
+    }
+    if (TakesValue(option) && unusable[static_cast<size_t>(optind - 2)]) {
+      *error = "option " + NameOfValueOption(option) +
+               ": its value has characters this program cannot use in this code page";
+      return false;
     }
     if (!TakeOption(option, optarg, options, error)) return false;
   }
@@ -228,6 +248,10 @@ bool ParseArguments(std::vector<std::string> arguments, CliOptions* options,
   size_t files = 0;
   for (size_t i = 0; i < arguments.size(); ++i) {
     if (!is_file[i]) continue;
+    if (unusable[i]) {
+      options->unusable_files.push_back(std::move(arguments[i]));
+      continue;
+    }
     if (files != i) arguments[files] = std::move(arguments[i]);  // never into itself
     ++files;
   }
@@ -235,7 +259,7 @@ bool ParseArguments(std::vector<std::string> arguments, CliOptions* options,
   options->files = std::move(arguments);
 
   if (options->help || options->version) return true;
-  if (options->files.empty()) {
+  if (options->files.empty() && options->unusable_files.empty()) {
     *error = "no FILE given";
     return false;
   }
@@ -243,7 +267,8 @@ bool ParseArguments(std::vector<std::string> arguments, CliOptions* options,
     *error = "- (the standard input) may be given only once";
     return false;
   }
-  if (options->title_given && options->files != std::vector<std::string>{kStandardStreams}) {
+  if (options->title_given && (options->files != std::vector<std::string>{kStandardStreams} ||
+                               !options->unusable_files.empty())) {
     *error = "option --title is for - given alone: a FILE's page has the FILE's name";
     return false;
   }

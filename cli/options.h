@@ -27,6 +27,9 @@ struct CliOptions {
   bool help = false;
   bool version = false;
   std::vector<std::string> files;
+  // FILE operands whose names have characters the code page lacks
+  // (ReadArguments), as they reached the program: never converted.
+  std::vector<std::string> unusable_files;
 };
 
 // Reads the arguments after the program name with getopt_long: options
@@ -38,8 +41,12 @@ struct CliOptions {
 // Returns false for a usage error, with *error saying what is wrong. Not
 // reentrant: getopt_long keeps its place in globals. The arguments' own
 // strings become files, so that a run of many files holds them once.
-bool ParseArguments(std::vector<std::string> arguments, CliOptions* options,
-                    std::string* error);
+// unusable[i] says that arguments[i] has characters the code page lacks
+// (ReadArguments): as a FILE it goes to unusable_files, never to files nor
+// taken for "/?"; as an option's value it is a usage error, since the
+// option would apply to every file.
+bool ParseArguments(std::vector<std::string> arguments, const std::vector<bool>& unusable,
+                    CliOptions* options, std::string* error);
 
 extern const char kUsage[];
 // What --version prints after the program's name and version.

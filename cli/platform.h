@@ -11,14 +11,30 @@
 
 namespace kestrova {
 
-// Replaces each wildcard pattern among the FILE operands ('*' or '?' in
-// the last part of a path, as in "*.txt" or "notes\memo?.txt") by the
-// names it matches, in byte order. Windows hands patterns to the program as they
-// are, and its programs expand them; a pattern that matches nothing stays,
-// and then fails as a file that cannot be opened. Elsewhere the shell has
-// expanded them already and the operands stay as they are. Only
+// The arguments after the program's name, as the program names files: in
+// the ANSI code page on Windows, the one the A functions take. There argv
+// cannot be trusted with a character the code page lacks: it stands as '?',
+// a wildcard ("絵文字😀.txt" as "絵文字??.txt"), or as a look-alike ("café.txt"
+// as "cafe.txt"), either of which may name another file. So they are read
+// again from the wide command line, split by the rules that split argv;
+// an argument with such a character holds '?' in its place, and its
+// (*unusable)[i] is true. Elsewhere the arguments are argv's, each usable.
+// False when the command line cannot be read.
+bool ReadArguments(int argc, char** argv, std::vector<std::string>* arguments,
+                   std::vector<bool>* unusable);
+
+// Whether a FILE operand is a pattern the program expands itself: on
+// Windows, '*' or '?' in the last part of the path ("*.txt",
+// "notes\memo?.txt"); elsewhere none, since the shell has expanded them.
+bool IsWildcardPattern(const std::string& operand);
+
+// Replaces each pattern among the FILE operands by the names it matches,
+// in byte order. Windows hands patterns to the program as they are, and
+// its programs expand them; a pattern that matches nothing stays, and then
+// fails as a file that cannot be opened. A name matched that the code page
+// cannot hold goes to *unusable instead, as ReadArguments gives it. Only
 // operands are given: an option's value is never a pattern.
-void ExpandWildcards(std::vector<std::string>* operands);
+void ExpandWildcards(std::vector<std::string>* operands, std::vector<std::string>* unusable);
 
 // Whether an operand is the platform's own way of asking for help: "/?" on
 // Windows; none elsewhere.

@@ -4,8 +4,18 @@
 
 namespace kestrova {
 
+// A name is bytes, and argv holds them as they are.
+bool ReadArguments(int argc, char** argv, std::vector<std::string>* arguments,
+                   std::vector<bool>* unusable) {
+  arguments->assign(argv + 1, argv + argc);
+  unusable->assign(arguments->size(), false);
+  return true;
+}
+
 // The shell has expanded every pattern before the program starts.
-void ExpandWildcards(std::vector<std::string>*) {}
+bool IsWildcardPattern(const std::string&) { return false; }
+
+void ExpandWildcards(std::vector<std::string>*, std::vector<std::string>*) {}
 
 bool IsHelpRequest(const std::string&) { return false; }
 

@@ -10,7 +10,9 @@
 include(GNUInstallDirs)
 
 set(CPACK_PACKAGE_NAME kestrova)
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "convert Shift_JIS text files into HTML pages")
+# What kestrova --help says it does; the man page's NAME line says it too.
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
+    "convert plain-text files (Shift_JIS or UTF-8) into HTML pages")
 set(CPACK_STRIP_FILES ON)
 set(packaging ${PROJECT_BINARY_DIR}/packaging)
 
@@ -110,7 +112,7 @@ ${license}
 "Each text file becomes a page of the same name with the extension .html:
 the text in a preformatted block, special characters escaped, and a link
 after every address that begins with http:/. Japanese text in Shift_JIS
-passes through unchanged.")
+or UTF-8 passes through unchanged.")
   # The libraries it needs, read from the binary by dpkg-shlibdeps.
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 endif()

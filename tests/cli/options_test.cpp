@@ -15,9 +15,11 @@ struct Parsed {
   std::string error;
 };
 
-Parsed Parse(const std::vector<std::string>& arguments) {
+// Every argument usable unless unusable says otherwise.
+Parsed Parse(const std::vector<std::string>& arguments, std::vector<bool> unusable = {}) {
+  unusable.resize(arguments.size());
   Parsed parsed;
-  parsed.ok = ParseArguments(arguments, &parsed.options, &parsed.error);
+  parsed.ok = ParseArguments(arguments, unusable, &parsed.options, &parsed.error);
   return parsed;
 }
 
@@ -162,6 +164,58 @@ TEST(ParseArguments, UsageErrorsSayWhatIsWrong) {
     Parsed parsed = Parse(c.arguments);
     EXPECT_FALSE(parsed.ok) << shown;
     EXPECT_EQ(parsed.error, c.error) << shown;
+  }
+}
+
+// An argument with characters the code page lacks holds '?' for them
+// (ReadArguments): as a FILE it is set aside, never a pattern nor "/?"; as
+// an option's value, however given, a usage error naming the option.
+TEST(ParseArguments, ArgumentsTheCodePageCannotHold) {
+  const struct {
+    std::vector<std::string> arguments;
+    size_t unusable;
+    std::vector<std::string> files;
+  } set_aside[] = {
+      {{"x?.txt"}, 0, {}},
+      {{"a.txt", "x?.txt", "b.txt"}, 1, {"a.txt", "b.txt"}},
+      {{"-v", "x?.txt", "-"}, 1, {"-"}},
+      {{"--", "x?.txt"}, 1, {}},
+      {{"/?"}, 0, {}},
+  };
+  for (const auto& c : set_aside) {
+    SCOPED_TRACE(c.arguments[c.unusable]);
+    std::vector<bool> unusable(c.arguments.size());
+    unusable[c.unusable] = true;
+    Parsed parsed = Parse(c.arguments, unusable);
+    ASSERT_TRUE(parsed.ok) << parsed.error;
+    EXPECT_FALSE(parsed.options.help);
+    EXPECT_EQ(parsed.options.files, c.files);
+    EXPECT_EQ(parsed.options.unusable_files, std::vector<std::string>{c.arguments[c.unusable]});
+  }
+
+  const std::string lacks = ": its value has characters this program cannot use in this code page";
+  const struct {
+    std::vector<std::string> arguments;
+    size_t unusable;
+    std::string error;
+  } refused[] = {
+      {{"-o", "out?", "a.txt"}, 1, "option -o" + lacks},
+      {{"-vo", "out?", "a.txt"}, 1, "option -o" + lacks},
+      {{"-voout?", "a.txt"}, 0, "option -o" + lacks},
+      {{"--output-dir=out?", "a.txt"}, 0, "option --output-dir" + lacks},
+      {{"--output", "out?", "a.txt"}, 1, "option --output-dir" + lacks},
+      {{"--title", "T?", "-"}, 1, "option --title" + lacks},
+      {{"--charset=x?", "a.txt"}, 0, "option --charset" + lacks},
+      {{"--title", "T", "-", "x?.txt"}, 3,
+       "option --title is for - given alone: a FILE's page has the FILE's name"},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.arguments[c.unusable]);
+    std::vector<bool> unusable(c.arguments.size());
+    unusable[c.unusable] = true;
+    Parsed parsed = Parse(c.arguments, unusable);
+    EXPECT_FALSE(parsed.ok);
+    EXPECT_EQ(parsed.error, c.error);
   }
 }
 

@@ -5,6 +5,9 @@
 #   --version in the current directory, which holds sample.txt, and checks
 #   that an installed or unpacked converter converts the bundled sample and
 #   knows its version (the first line of --version).
+#   what_help_says COMMAND... : prints what the converter's --help says it
+#   does (its first sentence after the usage lines, begun in lower case), as
+#   the man page's NAME line and the package's summary must say it.
 
 fail() {
   echo "FAIL: $*" >&2
@@ -31,4 +34,14 @@ check_converter() {
     fail "sample.html does not link the sample's three addresses"
   LC_ALL=C grep -qF "$(printf 'http://example.org/\x95\x5c\x8e\xa6/')" sample.html ||
     fail "sample.html lost a Shift_JIS address"
+}
+
+what_help_says() {
+  local help line
+  help=$("$@" --help | tr -d '\r')
+  line=$(grep -v -m 1 -E '^ *(Usage|or):' <<<"$help")
+  line=${line%%. *}
+  line=${line%.}
+  [ -n "$line" ] || fail "$* --help says nothing after its usage lines"
+  echo "${line,}"
 }

@@ -17,9 +17,6 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Package)" = kestrova ] || fail "package name"
 [ "$(field Version)" = "$version" ] || fail "package version"
 grep -q 'libc6' <<<"$(field Depends)" || fail "no dependency on libc6"
-description=$(field Description)
-[ "${description%%$'\n'*}" = 'convert Shift_JIS text files into HTML pages' ] ||
-  fail "package description: $description"
 
 dpkg-deb -c "$deb" > "$work/listing"
 awk '$1 !~ /^d/ {print $2 " " $6}' "$work/listing" | sort > "$work/files"
@@ -29,6 +26,10 @@ printf 'root/root ./usr/%s\n' bin/kestrova share/doc/kestrova/changelog.gz \
 grep -q '^-rwxr-xr-x .* ./usr/bin/kestrova$' "$work/listing" || fail "kestrova is not executable"
 
 dpkg-deb -x "$deb" "$work/root"
+description=$(field Description)
+summary=$(what_help_says "$work/root/usr/bin/kestrova")
+[ "${description%%$'\n'*}" = "$summary" ] ||
+  fail "the package's summary does not say \"$summary\" as --help does: $description"
 grep -q '^License: MIT$' "$work/root/usr/share/doc/kestrova/copyright" || fail "copyright"
 # Compressed as Debian compresses, so that each build gives the same bytes:
 # gzip -9n of the text gives the file again.

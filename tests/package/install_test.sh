@@ -24,8 +24,11 @@ page=$work/prefix/share/man/man1/kestrova.1.gz
 warnings=$(zcat "$page" | groff -man -ww -z 2>&1)
 [ -z "$warnings" ] || fail "groff warns about kestrova.1: $warnings"
 shown=$(LC_ALL=C MANWIDTH=80 man -l "$page" 2>/dev/null)
-grep -q "kestrova - convert Shift_JIS text files into HTML pages" <<<"$shown" ||
-  fail "man -l does not show the page's name line"
+# The NAME line as whatis and apropos show it (man itself wraps it).
+summary=$(what_help_says "$work/prefix/bin/kestrova")
+name_line=$(lexgrog "$page")
+[ "$name_line" = "$page: \"kestrova - $summary\"" ] ||
+  fail "the man page's name line does not say \"$summary\" as --help does: $name_line"
 for option in $("$work/prefix/bin/kestrova" --help | grep -o -- '--[a-z-]*' | sort -u); do
   grep -q -- "$option" <<<"$shown" || fail "the man page lacks $option"
 done

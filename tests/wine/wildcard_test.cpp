@@ -83,6 +83,13 @@ TEST_F(WildcardTest, AFolderThePatternMatchesIsSaidToBeOne) {
             (std::vector<std::string>{"C.html", "a.html", "b.html", kHyou + ".html"}));
 }
 
+// "/?" is the help, not a pattern of one-letter names in the root folder.
+TEST_F(WildcardTest, SlashQuestionMarkIsTheHelp) {
+  kestrova_test::ConsoleRun run = RunConverter("/?");
+  EXPECT_EQ(run.exit_code, 0u);
+  EXPECT_EQ(run.messages.rfind("Usage: kestrova ", 0), 0u) << run.messages;
+}
+
 TEST_F(WildcardTest, QuotedNameWithASpaceIsOneFile) {
   WriteFileBytes("my memo.txt", "x");
   kestrova_test::ConsoleRun run = RunConverter("\"my memo.txt\"");
@@ -90,10 +97,13 @@ TEST_F(WildcardTest, QuotedNameWithASpaceIsOneFile) {
   EXPECT_TRUE(FileExists("my memo.html"));
 }
 
-TEST_F(WildcardTest, PatternMatchingNothingIsAFileThatCannotBeOpened) {
-  kestrova_test::ConsoleRun run = RunConverter("-o out *.none a.txt");
+// Said as such, not as the system's word for a name with '*' in it.
+TEST_F(WildcardTest, PatternMatchingNothingIsSaidToMatchNothing) {
+  kestrova_test::ConsoleRun run = RunConverter("-o out *.none sub\\?.txt a.txt");
   EXPECT_EQ(run.exit_code, 1u);
-  EXPECT_EQ(run.messages.rfind("kestrova: *.none: cannot open: ", 0), 0u) << run.messages;
+  EXPECT_EQ(run.messages,
+            "kestrova: *.none: cannot open: no file matches this pattern\r\n"
+            "kestrova: sub\\?.txt: cannot open: no file matches this pattern\r\n");
   EXPECT_TRUE(FileExists("out\\a.html"));
 }
 
@@ -135,6 +145,80 @@ TEST_F(WildcardTest, OptionValuesAreNotPatterns) {
   kestrova_test::ConsoleRun run = RunConverter("-vo out -- *.md");
   EXPECT_EQ(run.exit_code, 0u) << run.messages;
   EXPECT_EQ(run.messages, "note.md -> out\\note.html\r\n");
+}
+
+// Names the ANSI code page lacks, in a folder of their own: 絵文字😀.txt
+// beside 絵文字A.txt and 絵文字AB.txt and their pages, café.txt beside
+// cafe.txt. In argv the first comes as 絵文字?.txt or, under Wine, one '?'
+// for each half of the surrogate pair, 絵文字??.txt: a pattern either way.
+// The second comes as cafe.txt.
+class CodePageTest : public WildcardTest {
+ protected:
+  CodePageTest() {
+    MakeFolder("wide");
+    for (const wchar_t* name : {L"wide\\絵文字😀.txt", L"wide\\café.txt"}) {
+      HANDLE file = CreateFileW(name, GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+      EXPECT_NE(file, INVALID_HANDLE_VALUE);
+      CloseHandle(file);
+    }
+    for (const char* tail : {"A", "AB"}) {
+      WriteFileBytes(kEmoji + tail + ".txt", tail);
+      WriteFileBytes(kEmoji + tail + ".html", "edited by hand");
+    }
+    WriteFileBytes("wide\\cafe.txt", "e");
+  }
+
+  kestrova_test::ConsoleRun RunWide(const std::wstring& arguments) {
+    return kestrova_test::RunConsoleProgram(KESTROVA_CLI_EXE, arguments);
+  }
+
+  // 絵文字, in Shift_JIS, in the folder.
+  const std::string kEmoji = "wide\\\x8a\x47\x95\xb6\x8e\x9a";
+  const std::string kRefused =
+      ": its name has characters this program cannot use in this code page; not converted\r\n";
+};
+
+// Such a FILE is refused and the others converted; such an option's value
+// is a usage error, the folder "e" that stands for "é" left alone.
+TEST_F(CodePageTest, AnArgumentWithACharacterTheCodePageLacksNamesNoOtherFile) {
+  MakeFolder("e");
+  const struct {
+    const wchar_t* arguments;
+    DWORD exit_code;
+    std::string messages;
+  } cases[] = {
+      {L"-v wide\\絵文字😀.txt a.txt", 1,
+       "kestrova: " + kEmoji + "??.txt" + kRefused + "a.txt -> a.html\r\n"},
+      {L"-- wide\\café.txt", 1, "kestrova: wide\\caf?.txt" + kRefused},
+      // 丂 is not in code page 932: a lone '?' that is not "/?".
+      {L"/丂", 1, "kestrova: /?" + kRefused},
+      {L"-o é wide\\cafe.txt", 2,
+       "kestrova: option -o: its value has characters this program cannot use in this "
+       "code page\r\nTry 'kestrova --help'.\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.arguments);
+    kestrova_test::ConsoleRun run = RunWide(c.arguments);
+    EXPECT_EQ(run.exit_code, c.exit_code);
+    EXPECT_EQ(run.messages, c.messages);
+  }
+  EXPECT_TRUE(FileExists("a.html"));
+  EXPECT_EQ(Contents(kEmoji + "A.html"), "edited by hand");
+  EXPECT_EQ(Contents(kEmoji + "AB.html"), "edited by hand");
+  EXPECT_FALSE(FileExists("wide\\cafe.html"));
+  EXPECT_EQ(kestrova_test::FolderNames("e"), std::vector<std::string>{});
+}
+
+// A pattern's matches go by their own names: those the code page lacks are
+// refused (first), the others converted each once.
+TEST_F(CodePageTest, APatternRefusesTheNamesItMatchesThatTheCodePageLacks) {
+  kestrova_test::ConsoleRun run = RunWide(L"-v wide\\*.txt");
+  EXPECT_EQ(run.exit_code, 1u);
+  EXPECT_EQ(run.messages, "kestrova: wide\\caf?.txt" + kRefused + "kestrova: " + kEmoji +
+                              "??.txt" + kRefused + "wide\\cafe.txt -> wide\\cafe.html\r\n" +
+                              kEmoji + "A.txt -> " + kEmoji + "A.html\r\n" + kEmoji +
+                              "AB.txt -> " + kEmoji + "AB.html\r\n");
+  EXPECT_EQ(Contents("wide\\cafe.html"), kestrova_test::Page("cafe.txt", "e"));
 }
 
 }  // namespace

@@ -207,10 +207,28 @@ std::string WindowsPath(std::string_view path) {
   return windows;
 }
 
+namespace {
+
+// The ANSI text as CreateProcessA passes it on.
+std::wstring Wide(std::string_view ansi) {
+  int size = MultiByteToWideChar(CP_ACP, 0, ansi.data(), static_cast<int>(ansi.size()),
+                                 nullptr, 0);
+  std::wstring wide(static_cast<size_t>(size), L'\0');
+  MultiByteToWideChar(CP_ACP, 0, ansi.data(), static_cast<int>(ansi.size()), &wide[0], size);
+  return wide;
+}
+
+}  // namespace
+
 DWORD RunProgram(std::string_view path, const std::string& arguments,
                  const StandardHandles& handles, const ProgramHooks& hooks) {
-  std::string command = "\"" + WindowsPath(path) + "\" " + arguments;
-  STARTUPINFOA startup = {};
+  return RunProgram(path, Wide(arguments), handles, hooks);
+}
+
+DWORD RunProgram(std::string_view path, const std::wstring& arguments,
+                 const StandardHandles& handles, const ProgramHooks& hooks) {
+  std::wstring command = L"\"" + Wide(WindowsPath(path)) + L"\" " + arguments;
+  STARTUPINFOW startup = {};
   startup.cb = sizeof startup;
   bool redirected = handles.input != nullptr || handles.output != nullptr ||
                     handles.error != nullptr;
@@ -225,7 +243,7 @@ DWORD RunProgram(std::string_view path, const std::string& arguments,
   }
   // No CREATE_NO_WINDOW: with it, Wine does not pass the handles on.
   PROCESS_INFORMATION process = {};
-  if (!CreateProcessA(nullptr, &command[0], nullptr, nullptr, redirected,
+  if (!CreateProcessW(nullptr, &command[0], nullptr, nullptr, redirected,
                       hooks.creation_flags | (hooks.before_start ? CREATE_SUSPENDED : 0),
                       nullptr, nullptr,
                       &startup, &process)) {
@@ -246,6 +264,12 @@ DWORD RunProgram(std::string_view path, const std::string& arguments,
 }
 
 ConsoleRun RunConsoleProgram(std::string_view path, const std::string& arguments,
+                             const std::string& input, const std::string& output,
+                             const ProgramHooks& hooks) {
+  return RunConsoleProgram(path, Wide(arguments), input, output, hooks);
+}
+
+ConsoleRun RunConsoleProgram(std::string_view path, const std::wstring& arguments,
                              const std::string& input, const std::string& output,
                              const ProgramHooks& hooks) {
   // The messages go to a file outside the current directory, so that they

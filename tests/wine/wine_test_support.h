@@ -166,6 +166,10 @@ struct ProgramHooks {
 // standard handles; the others stay this process's own.
 DWORD RunProgram(std::string_view path, const std::string& arguments,
                  const StandardHandles& handles = {}, const ProgramHooks& hooks = {});
+// The same with the arguments in UTF-16, as Windows passes every command
+// line, for names the ANSI code page lacks.
+DWORD RunProgram(std::string_view path, const std::wstring& arguments,
+                 const StandardHandles& handles = {}, const ProgramHooks& hooks = {});
 
 // What a console program did: its exit code, and what it wrote to its
 // standard error (and to its standard output, unless that went to a file).
@@ -178,6 +182,9 @@ struct ConsoleRun {
 // input read from the file input ("": this process's) and its standard
 // output written to the new file output ("": with the messages).
 ConsoleRun RunConsoleProgram(std::string_view path, const std::string& arguments,
+                             const std::string& input = "", const std::string& output = "",
+                             const ProgramHooks& hooks = {});
+ConsoleRun RunConsoleProgram(std::string_view path, const std::wstring& arguments,
                              const std::string& input = "", const std::string& output = "",
                              const ProgramHooks& hooks = {});
 
