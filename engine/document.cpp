@@ -33,8 +33,8 @@ constexpr size_t kPrefixStore = 8;
 static_assert(kHttpsPrefix.size() <= kPrefixStore && kPrefixStore <= kShortRun,
               "the read block and the page buffer have room for the store");
 
-// The body of one page: the source bytes, after the input rules, escaped
-// and followed by anchors where links are on.
+// The body of one page: the source bytes, after the input rules, escaped,
+// with anchors where links are on.
 //
 // The scanner marks the bytes that need a look (scanner.h); the bytes
 // between them are copied as they are, and each marked byte goes through
@@ -56,8 +56,9 @@ class Body {
       ScanGroups(data, size, chunk_, (chunk_end_ - chunk_ + kGroupSize - 1) / kGroupSize,
                  links_, masks_);
       while (position < chunk_end_) {
-        bool goes_on =
-            detector_.InPrefix() ? TakeMarked(position++) : TakeStretch(position, chunk_end_);
+        bool goes_on = detector_.InPrefix()      ? TakeMarked(position++)
+                       : detector_.InInlineRun() ? TakeInlineRun(position, chunk_end_)
+                                                 : TakeStretch(position, chunk_end_);
         if (!goes_on) return false;
       }
     }
@@ -94,7 +95,7 @@ class Body {
         if (position != event) return TakeMarked(position++);  // the address is full
         if (Linking() && stretch == Stretch::kText) {
           if (const size_t prefix_size = PrefixAt(position)) {
-            if (!TakeWholeAddress(position, prefix_size)) {
+            if (links_ == LinkMode::kInline || !TakeWholeAddress(position, prefix_size)) {
               OpenAddress(position, prefix_size);
               position += prefix_size;
             }
@@ -227,6 +228,14 @@ class Body {
     return false;
   }
 
+  // In the inline style's address or overlong run: the detector takes the
+  // bytes it may hold, and the byte after them goes through the byte
+  // rules. False once Ctrl-Z ended the source.
+  bool TakeInlineRun(size_t& position, size_t end) {
+    position += detector_.TakeInlineRun(block_ + position, end - position, out_);
+    return position == end || TakeMarked(position++);
+  }
+
   // Where the scanned group that holds position begins.
   size_t GroupStart(size_t position) const {
     return position - (position - chunk_) % kGroupSize;
@@ -234,6 +243,10 @@ class Body {
 
   // The size of the prefix the block spells whole at position, or 0.
   size_t PrefixAt(size_t position) const {
+    if (links_ == LinkMode::kInline) {
+      if (Spells(position, kInlineHttpPrefix)) return kInlineHttpPrefix.size();
+      return Spells(position, kInlineHttpsPrefix) ? kInlineHttpsPrefix.size() : 0;
+    }
     if (Spells(position, kHttpPrefix)) return kHttpPrefix.size();
     if (links_ == LinkMode::kHttpAndHttps && Spells(position, kHttpsPrefix)) {
       return kHttpsPrefix.size();
@@ -246,8 +259,11 @@ class Body {
            std::memcmp(block_ + position, prefix.data(), prefix.size()) == 0;
   }
 
-  // The prefixes differ in size.
-  static bool IsHttps(size_t prefix_size) { return prefix_size == kHttpsPrefix.size(); }
+  // The prefixes of a style differ in size.
+  bool IsHttps(size_t prefix_size) const {
+    return prefix_size ==
+           (links_ == LinkMode::kInline ? kInlineHttpsPrefix : kHttpsPrefix).size();
+  }
 
   // The prefix at position as the source spells it, in one store.
   void PutPrefix(size_t position, size_t prefix_size) {
@@ -256,9 +272,9 @@ class Body {
   }
 
   // What the detector would do with the whole prefix at position, taken at
-  // once.
+  // once. The inline style holds the prefix back.
   void OpenAddress(size_t position, size_t prefix_size) {
-    PutPrefix(position, prefix_size);
+    if (links_ != LinkMode::kInline) PutPrefix(position, prefix_size);
     detector_.Open(IsHttps(prefix_size));
   }
 
@@ -292,8 +308,10 @@ class Body {
     unsigned char byte = block_[position];
     const LinkState before = detector_.state();
     // A dropped CR may stand inside a prefix: the match catches up with
-    // the bytes copied since the detector was last idle.
-    if (Linking() && before == LinkState::kIdle && byte == '\r') {
+    // the bytes copied since the detector was last idle. (The inline style
+    // marks every "h" that may begin a prefix, so copies none.)
+    if (Linking() && links_ != LinkMode::kInline && before == LinkState::kIdle &&
+        byte == '\r') {
       detector_.MatchCopied(block_ + idle_from_, block_ + position);
     }
     bool goes_on = TakeByte(byte);
@@ -311,6 +329,7 @@ class Body {
     // An idle detector stays idle for every byte but "h".
     if (Linking() && (detector_.state() != LinkState::kIdle || byte == 'h')) {
       detector_.Feed(byte, out_);
+      if (detector_.Holds()) return true;
     }
     out_.PutEscaped(byte);
     return true;
