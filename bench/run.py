@@ -5,10 +5,11 @@
 
 The floor (floor.cpp) reads the source in 1 MiB blocks, its own whatever
 the converter reads in, and writes a file as large as the converter's page
-without looking at a byte: no converter can take less. For each large corpus (made by make_corpus.py when missing) and
-for links on and off, each round runs the converter, the floor and, for
-reference, `cat FILE > OUT` (which may copy inside the kernel, so it is no
-bound), in an order that rotates from round to round. Every output is
+without looking at a byte: no converter can take less. For each large
+corpus (made by make_corpus.py when missing) and each link setting (on,
+inline: --link-style=inline, off), each round runs the converter, the floor
+and, for reference, `cat FILE > OUT` (which may copy inside the kernel, so
+it is no bound), in an order that rotates from round to round. Every output is
 deleted before its command starts, outside the timing. It prints the MB/s
 of each, the median of the per-round ratios converter/floor and the
 converter's peak resident memory.
@@ -25,7 +26,9 @@ import time
 
 CORPUS_MB = 200
 CORPORA = ("japanese", "english", "lines")
-RATIO_TARGETS = {True: 2.2, False: 1.6}  # converter/floor, links on and off
+# The link settings, with their converter options and targets (converter/floor).
+LINK_SETTINGS = (("on", [], 2.2), ("inline", ["--link-style=inline"], 2.2),
+                 ("off", ["--no-link"], 1.6))
 MEMORY_TARGET_MIB = 8
 SMALL_FILES = 10000
 SMALL_TARGET = 2.0  # converter/cp
@@ -71,7 +74,7 @@ def bench_large(kestrova, floor, workdir, rounds):
     """Prints one line per corpus and link setting; True if all targets met."""
     met = True
     memory = os.path.join(workdir, "peak.txt")
-    print(f"{'corpus':9} {'links':5} {'MB/s':>6} {'floor':>6} {'cat':>6} "
+    print(f"{'corpus':9} {'links':6} {'MB/s':>6} {'floor':>6} {'cat':>6} "
           f"{'ratio':>6} {'target':>6} {'peak MiB':>8}")
     for corpus in CORPORA:
         source = os.path.join(workdir, f"{corpus}.txt")
@@ -81,8 +84,8 @@ def bench_large(kestrova, floor, workdir, rounds):
         page = os.path.join(workdir, f"{corpus}.html")
         floor_out = os.path.join(workdir, f"{corpus}.floor")
         copy = os.path.join(workdir, f"{corpus}.copy")
-        for links in (True, False):
-            argv = [kestrova, "-o", workdir, source] + ([] if links else ["--no-link"])
+        for links, options, target in LINK_SETTINGS:
+            argv = [kestrova, "-o", workdir, source] + options
             # A first run gives the page's size and warms the cache.
             remove(page)
             subprocess.run(argv, check=True)
@@ -106,9 +109,8 @@ def bench_large(kestrova, floor, workdir, rounds):
             ratio = statistics.median(
                 ours / floor_ for ours, floor_ in zip(times["ours"], times["floor"]))
             peak_mib = peak / 1024
-            target = RATIO_TARGETS[links]
             mbs = {name: size_mb / statistics.median(t) for name, t in times.items()}
-            print(f"{corpus:9} {'on' if links else 'off':5} {mbs['ours']:6.0f} "
+            print(f"{corpus:9} {links:6} {mbs['ours']:6.0f} "
                   f"{mbs['floor']:6.0f} {mbs['cat']:6.0f} {ratio:6.2f} "
                   f"{target:6.1f} {peak_mib:8.1f}", flush=True)
             met = met and ratio <= target and peak_mib < MEMORY_TARGET_MIB

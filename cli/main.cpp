@@ -85,9 +85,7 @@ bool ConvertOne(size_t index, const CliOptions& options, WrittenPages* written,
                 std::FILE* verbose_out, ProgressLine& progress) {
   const std::string& source = options.files[index];
   DocumentOptions document;
-  document.links = !options.links ? LinkMode::kNone
-                   : options.https ? LinkMode::kHttpAndHttps
-                                   : LinkMode::kHttp;
+  document.links = LinkModeOf(options);
   document.charset = options.charset == kAutoCharset ? DeclaredCharset::Detected()
                                                      : DeclaredCharset::Named(options.charset);
   document.read_observer = &progress;

@@ -20,6 +20,12 @@ const char kUsage[] =
     "  -o, --output-dir DIR  write the pages into DIR (which must exist)\n"
     "      --no-link         do not link addresses that begin with http:/\n"
     "      --https           also link addresses that begin with https:/\n"
+    "      --link-style STYLE\n"
+    "                        after (the default): a link after each address;\n"
+    "                        inline: the address itself is the link (http://\n"
+    "                        and https://), ending at a space, < > \" or other\n"
+    "                        text, without trailing . , : ; ! ? ' or an\n"
+    "                        unmatched ) or ]\n"
     "      --charset NAME    character set the pages declare; auto (the default)\n"
     "                        declares UTF-8 for a source whose start is UTF-8\n"
     "                        beyond ASCII or has its byte order mark, else\n"
@@ -60,6 +66,7 @@ bool IsCharsetName(const std::string& name) {
 
 const char kCharsetError[] =
     "option --charset needs a character set name (letters, digits, - _ . : +)";
+const char kLinkStyleError[] = "option --link-style takes after or inline";
 
 // What getopt_long returns for each long option. The long forms of -o and
 // -v have values of their own, so that a message can name the form the
@@ -67,7 +74,8 @@ const char kCharsetError[] =
 // arguments in their order, and what follows "--" in argv.
 enum LongOption {
   kOperand = 1,
-  kOutputDir = 256, kVerbose, kNoLink, kCharset, kTitle, kHelp, kVersion, kNoProgress, kHttps
+  kOutputDir = 256, kVerbose, kNoLink, kCharset, kTitle, kHelp, kVersion, kNoProgress, kHttps,
+  kLinkStyle
 };
 
 // "-": operands in order, as kOperand; ":": a missing value is ':', not '?'.
@@ -78,6 +86,7 @@ const option kLongOptions[] = {
     {"verbose", no_argument, nullptr, kVerbose},
     {"no-link", no_argument, nullptr, kNoLink},
     {"https", no_argument, nullptr, kHttps},
+    {"link-style", required_argument, nullptr, kLinkStyle},
     {"charset", required_argument, nullptr, kCharset},
     {"title", required_argument, nullptr, kTitle},
     {"help", no_argument, nullptr, kHelp},
@@ -130,6 +139,16 @@ bool TakeOption(int option, const char* value, CliOptions* options, std::string*
     case kHttps:
       options->https = true;
       return true;
+    case kLinkStyle:
+      if (std::string(value) == "after") {
+        options->link_style = LinkStyle::kAfter;
+      } else if (std::string(value) == "inline") {
+        options->link_style = LinkStyle::kInline;
+      } else {
+        *error = kLinkStyleError;
+        return false;
+      }
+      return true;
     case kCharset:
       if (!IsCharsetName(value)) {
         *error = kCharsetError;
@@ -180,6 +199,7 @@ std::string LongOptionsBeginningAs(const std::string& argument, int* count) {
 std::string Refusal(int refused, const char* last_argument) {
   if (refused == 'o' || refused == kOutputDir) return FolderMissing(refused);
   if (refused == kCharset) return kCharsetError;
+  if (refused == kLinkStyle) return kLinkStyleError;
   if (refused == kTitle) return "option --title needs a text";
   if (const option* long_option = LongOptionOf(refused)) {
     return std::string("option --") + long_option->name + " takes no value";
@@ -197,6 +217,12 @@ std::string Refusal(int refused, const char* last_argument) {
 }
 
 }  // namespace
+
+LinkMode LinkModeOf(const CliOptions& options) {
+  if (!options.links) return LinkMode::kNone;
+  if (options.link_style == LinkStyle::kInline) return LinkMode::kInline;
+  return options.https ? LinkMode::kHttpAndHttps : LinkMode::kHttp;
+}
 
 bool ParseArguments(std::vector<std::string> arguments, const std::vector<bool>& unusable,
                     CliOptions* options, std::string* error) {

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/engine.h"
+
 namespace kestrova {
 
 // A FILE of "-" stands for the standard input, converted to the standard
@@ -15,9 +17,14 @@ constexpr char kStandardStreams[] = "-";
 // source (DeclaredCharset::Detected).
 constexpr char kAutoCharset[] = "auto";
 
+// How an address is linked (--link-style): followed by its anchor, or
+// replaced by it.
+enum class LinkStyle { kAfter, kInline };
+
 struct CliOptions {
   bool links = true;
-  bool https = false;  // links after "https:/" too
+  bool https = false;  // links after "https:/" too, in the after style
+  LinkStyle link_style = LinkStyle::kAfter;
   std::string output_dir;  // empty: pages go next to their sources
   std::string charset = kAutoCharset;
   std::string title;  // the page title for "-"
@@ -47,6 +54,11 @@ struct CliOptions {
 // option would apply to every file.
 bool ParseArguments(std::vector<std::string> arguments, const std::vector<bool>& unusable,
                     CliOptions* options, std::string* error);
+
+// The engine's link mode for the options: --no-link makes none whatever
+// else is given, and the inline style takes "https://" with or without
+// --https.
+LinkMode LinkModeOf(const CliOptions& options);
 
 extern const char kUsage[];
 // What --version prints after the program's name and version.

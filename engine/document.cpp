@@ -1,4 +1,5 @@
 #include <cstring>
+#include <optional>
 
 #include "engine/engine.h"
 #include "engine/escape.h"
@@ -33,14 +34,18 @@ constexpr size_t kPrefixStore = 8;
 static_assert(kHttpsPrefix.size() <= kPrefixStore && kPrefixStore <= kShortRun,
               "the read block and the page buffer have room for the store");
 
-// The body of one page: the source bytes, after the input rules, escaped
-// and followed by anchors where links are on.
+// The body of one page: the source bytes, after the input rules, escaped,
+// with anchors where links are on.
 //
 // The scanner marks the bytes that need a look (scanner.h); the bytes
 // between them are copied as they are, and each marked byte goes through
 // TakeByte, the byte rules. Outside an address the copy does not follow the
 // prefix match: a marked "h" starts it, and a dropped CR, which may stand
 // inside a prefix, looks back at what was copied.
+//
+// The inline style's body is compiled apart (kInlineStyle), so that its
+// steps add nothing to the bodies of the other styles.
+template <bool kInlineStyle>
 class Body {
  public:
   Body(PageWriter& out, LinkMode links) : out_(out), links_(links), detector_(links) {}
@@ -56,8 +61,10 @@ class Body {
       ScanGroups(data, size, chunk_, (chunk_end_ - chunk_ + kGroupSize - 1) / kGroupSize,
                  links_, masks_);
       while (position < chunk_end_) {
-        bool goes_on =
-            detector_.InPrefix() ? TakeMarked(position++) : TakeStretch(position, chunk_end_);
+        bool goes_on = detector_.InPrefix()      ? TakeMarked(position++)
+                       : kInlineStyle && detector_.InInlineRun()
+                           ? TakeInlineRun(position, chunk_end_)
+                                                 : TakeStretch(position, chunk_end_);
         if (!goes_on) return false;
       }
     }
@@ -94,7 +101,7 @@ class Body {
         if (position != event) return TakeMarked(position++);  // the address is full
         if (Linking() && stretch == Stretch::kText) {
           if (const size_t prefix_size = PrefixAt(position)) {
-            if (!TakeWholeAddress(position, prefix_size)) {
+            if (kInlineStyle || !TakeWholeAddress(position, prefix_size)) {
               OpenAddress(position, prefix_size);
               position += prefix_size;
             }
@@ -227,6 +234,14 @@ class Body {
     return false;
   }
 
+  // In the inline style's address or overlong run: the detector takes the
+  // bytes it may hold, and the byte after them goes through the byte
+  // rules. False once Ctrl-Z ended the source.
+  bool TakeInlineRun(size_t& position, size_t end) {
+    position += detector_.TakeInlineRun(block_ + position, end - position, out_);
+    return position == end || TakeMarked(position++);
+  }
+
   // Where the scanned group that holds position begins.
   size_t GroupStart(size_t position) const {
     return position - (position - chunk_) % kGroupSize;
@@ -234,6 +249,10 @@ class Body {
 
   // The size of the prefix the block spells whole at position, or 0.
   size_t PrefixAt(size_t position) const {
+    if constexpr (kInlineStyle) {
+      if (Spells(position, kInlineHttpPrefix)) return kInlineHttpPrefix.size();
+      return Spells(position, kInlineHttpsPrefix) ? kInlineHttpsPrefix.size() : 0;
+    }
     if (Spells(position, kHttpPrefix)) return kHttpPrefix.size();
     if (links_ == LinkMode::kHttpAndHttps && Spells(position, kHttpsPrefix)) {
       return kHttpsPrefix.size();
@@ -246,8 +265,11 @@ class Body {
            std::memcmp(block_ + position, prefix.data(), prefix.size()) == 0;
   }
 
-  // The prefixes differ in size.
-  static bool IsHttps(size_t prefix_size) { return prefix_size == kHttpsPrefix.size(); }
+  // The prefixes of a style differ in size.
+  bool IsHttps(size_t prefix_size) const {
+    return prefix_size ==
+           (kInlineStyle ? kInlineHttpsPrefix : kHttpsPrefix).size();
+  }
 
   // The prefix at position as the source spells it, in one store.
   void PutPrefix(size_t position, size_t prefix_size) {
@@ -256,9 +278,9 @@ class Body {
   }
 
   // What the detector would do with the whole prefix at position, taken at
-  // once.
+  // once. The inline style holds the prefix back.
   void OpenAddress(size_t position, size_t prefix_size) {
-    PutPrefix(position, prefix_size);
+    if (!kInlineStyle) PutPrefix(position, prefix_size);
     detector_.Open(IsHttps(prefix_size));
   }
 
@@ -292,8 +314,10 @@ class Body {
     unsigned char byte = block_[position];
     const LinkState before = detector_.state();
     // A dropped CR may stand inside a prefix: the match catches up with
-    // the bytes copied since the detector was last idle.
-    if (Linking() && before == LinkState::kIdle && byte == '\r') {
+    // the bytes copied since the detector was last idle. (The inline style
+    // marks every "h" that may begin a prefix, so copies none.)
+    if (Linking() && !kInlineStyle && before == LinkState::kIdle &&
+        byte == '\r') {
       detector_.MatchCopied(block_ + idle_from_, block_ + position);
     }
     bool goes_on = TakeByte(byte);
@@ -311,6 +335,7 @@ class Body {
     // An idle detector stays idle for every byte but "h".
     if (Linking() && (detector_.state() != LinkState::kIdle || byte == 'h')) {
       detector_.Feed(byte, out_);
+      if (kInlineStyle && detector_.Holds()) return true;
     }
     out_.PutEscaped(byte);
     return true;
@@ -342,27 +367,54 @@ void WriteFooter(PageWriter& out) {
 // Body::Take compiled once more for AVX-512, where the scanner takes that
 // path, so that the fixed-size copies of runs are single stores too
 // (flatten inlines the body's own functions here).
-using TakeFunction = bool (*)(Body&, const unsigned char*, size_t);
+template <bool kInlineStyle>
+using TakeFunction = bool (*)(Body<kInlineStyle>&, const unsigned char*, size_t);
 
-bool TakePlain(Body& body, const unsigned char* data, size_t size) {
+template <bool kInlineStyle>
+bool TakePlain(Body<kInlineStyle>& body, const unsigned char* data, size_t size) {
   return body.Take(data, size);
 }
 
 #if defined(KESTROVA_SCAN_WIDE)
-__attribute__((target("avx512bw"), flatten)) bool TakeAvx512(Body& body,
+template <bool kInlineStyle>
+__attribute__((target("avx512bw"), flatten)) bool TakeAvx512(Body<kInlineStyle>& body,
                                                               const unsigned char* data,
                                                               size_t size) {
   return body.Take(data, size);
 }
 #endif
 
-TakeFunction TakeFor(ScanPath path) {
+template <bool kInlineStyle>
+TakeFunction<kInlineStyle> TakeFor(ScanPath path) {
 #if defined(KESTROVA_SCAN_WIDE)
-  if (path == ScanPath::kAvx512) return TakeAvx512;
+  if (path == ScanPath::kAvx512) return TakeAvx512<kInlineStyle>;
 #endif
   (void)path;
-  return TakePlain;
+  return TakePlain<kInlineStyle>;
 }
+
+// The body in the style its links ask for, taken by the active path.
+class StyledBody {
+ public:
+  StyledBody(PageWriter& out, LinkMode links) {
+    if (links == LinkMode::kInline) {
+      inline_body_.emplace(out, links);
+    } else {
+      body_.emplace(out, links);
+    }
+  }
+
+  bool Take(const unsigned char* data, size_t size) {
+    return body_ ? take_(*body_, data, size) : take_inline_(*inline_body_, data, size);
+  }
+  void Finish() { body_ ? body_->Finish() : inline_body_->Finish(); }
+
+ private:
+  std::optional<Body<false>> body_;
+  std::optional<Body<true>> inline_body_;
+  const TakeFunction<false> take_ = TakeFor<false>(ActiveScanPath());
+  const TakeFunction<true> take_inline_ = TakeFor<true>(ActiveScanPath());
+};
 
 // Reads the first block until it holds the charset window, the source ends
 // or a read fails, so that what is decided on the window does not depend
@@ -401,15 +453,14 @@ DocumentStatus WriteHtmlDocument(ByteSource& source, ByteSink& sink,
   PageWriter out(sink);
   WriteHeader(out, TitleMarkup(options.title, charset), charset);
 
-  Body body(out, options.links);
-  const TakeFunction take = TakeFor(ActiveScanPath());
+  StyledBody body(out, options.links);
   bool read_failed = false;
   for (;;) {
     if (read.size > 0 && options.read_observer != nullptr) {
       options.read_observer->BlockRead(read.size);
     }
     // A failed read may have delivered bytes before it failed.
-    if (read.size > 0 && !take(body, block.data(), read.size)) break;
+    if (read.size > 0 && !body.Take(block.data(), read.size)) break;
     if (read.failed) read_failed = true;
     // The end, a failure, or a page that can take nothing more.
     if (read.size == 0 || read.failed || ended || out.Failed()) break;

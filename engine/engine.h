@@ -75,12 +75,15 @@ class ReadObserver {
   virtual void BlockRead(size_t size) = 0;  // size > 0: bytes just read
 };
 
-// Which addresses a page links: none, those after "http:/", or those and
-// the ones after "https:/" too.
+// Which addresses a page links, and how: none; those after "http:/", or
+// those and the ones after "https:/" too, each followed by its anchor; or,
+// inline, those that begin with "http://" or "https://", each replaced by
+// its anchor, as link_detector.h says.
 enum class LinkMode {
   kNone,
   kHttp,
   kHttpAndHttps,
+  kInline,
 };
 
 // The character set a page declares in its META line: a name given, or the
@@ -117,9 +120,9 @@ enum class DocumentStatus {
 
 // Writes the whole page: header with the title (as TitleMarkup makes it for
 // the declared character set), every source byte escaped (with anchors
-// after the addresses options.links names), footer. A read failure ends
-// the body like the end of the source and is reported after the footer is
-// written.
+// after or in place of the addresses options.links names), footer. A read
+// failure ends the body like the end of the source and is reported after
+// the footer is written.
 DocumentStatus WriteHtmlDocument(ByteSource& source, ByteSink& sink,
                                  const DocumentOptions& options);
 

@@ -1,6 +1,7 @@
 #include "engine/link_detector.h"
 
 #include <cstring>
+#include <string_view>
 
 #include "engine/escape.h"
 
@@ -69,6 +70,43 @@ void WriteAnchor(const unsigned char* escaped_tail, size_t size, bool https,
   WriteAnchorWith(kHttpOpen, kHttpMiddle, escaped_tail, size, out);
 }
 
+void PutEscapedBytes(const unsigned char* data, size_t size, PageWriter& out) {
+  for (size_t k = 0; k < size; ++k) out.PutEscaped(data[k]);
+}
+
+// The inline style's anchor of the address prefix + run[0, size).
+void WriteInlineAnchor(std::string_view prefix, const unsigned char* run, size_t size,
+                       PageWriter& out) {
+  out.Put("<A HREF=\"");
+  out.Put(prefix);
+  PutEscapedBytes(run, size, out);
+  out.Put("\">");
+  out.Put(prefix);
+  PutEscapedBytes(run, size, out);
+  out.Put(kAnchorClose);
+}
+
+// What the inline style holds in each state of a prefix: the bytes
+// matched so far.
+std::string_view HeldPrefix(LinkState state) {
+  switch (state) {
+    case LinkState::kSeenH: return kInlineHttpPrefix.substr(0, 1);
+    case LinkState::kSeenHt: return kInlineHttpPrefix.substr(0, 2);
+    case LinkState::kSeenHtt: return kInlineHttpPrefix.substr(0, 3);
+    case LinkState::kSeenHttp: return kInlineHttpPrefix.substr(0, 4);
+    case LinkState::kSeenHttpColon: return kInlineHttpPrefix.substr(0, 5);
+    case LinkState::kSeenHttpColonSlash: return kInlineHttpPrefix.substr(0, 6);
+    case LinkState::kSeenHttps: return kInlineHttpsPrefix.substr(0, 5);
+    case LinkState::kSeenHttpsColon: return kInlineHttpsPrefix.substr(0, 6);
+    case LinkState::kSeenHttpsColonSlash: return kInlineHttpsPrefix.substr(0, 7);
+    case LinkState::kIdle:
+    case LinkState::kInAddress:
+    case LinkState::kInLongRun:
+      break;
+  }
+  return {};
+}
+
 }  // namespace
 
 void AddressTail::AppendRun(const unsigned char* data, size_t size) {
@@ -84,24 +122,63 @@ void AddressTail::Append(unsigned char byte) {
   ++taken_;
 }
 
+size_t AddressRun::AddressSize() const {
+  const unsigned char* const run = bytes_.data();
+  size_t parentheses = 0;  // opened less closed, as far as the run goes
+  size_t closed_parentheses = 0;
+  size_t brackets = 0;
+  size_t closed_brackets = 0;
+  for (size_t k = 0; k < size_; ++k) {
+    parentheses += run[k] == '(';
+    closed_parentheses += run[k] == ')';
+    brackets += run[k] == '[';
+    closed_brackets += run[k] == ']';
+  }
+  size_t end = size_;
+  while (end > 0) {
+    const unsigned char last = run[end - 1];
+    if (std::string_view(".,:;!?'").find(static_cast<char>(last)) != std::string_view::npos) {
+      --end;
+    } else if (last == ')' && closed_parentheses > parentheses) {
+      --closed_parentheses;
+      --end;
+    } else if (last == ']' && closed_brackets > brackets) {
+      --closed_brackets;
+      --end;
+    } else {
+      break;
+    }
+  }
+  return end;
+}
+
 LinkState LinkDetector::Match(LinkState state, unsigned char byte) const {
+  const bool inline_style = links_ == LinkMode::kInline;
   if (byte == 'h') return LinkState::kSeenH;
   if (byte == 't' && state == LinkState::kSeenH) return LinkState::kSeenHt;
   if (byte == 't' && state == LinkState::kSeenHt) return LinkState::kSeenHtt;
   if (byte == 'p' && state == LinkState::kSeenHtt) return LinkState::kSeenHttp;
   if (byte == ':' && state == LinkState::kSeenHttp) return LinkState::kSeenHttpColon;
-  if (byte == 's' && state == LinkState::kSeenHttp && links_ == LinkMode::kHttpAndHttps) {
+  if (byte == 's' && state == LinkState::kSeenHttp &&
+      (links_ == LinkMode::kHttpAndHttps || inline_style)) {
     return LinkState::kSeenHttps;
   }
   if (byte == ':' && state == LinkState::kSeenHttps) return LinkState::kSeenHttpsColon;
+  if (byte == '/' && state == LinkState::kSeenHttpColon) {
+    return inline_style ? LinkState::kSeenHttpColonSlash : LinkState::kInAddress;
+  }
+  if (byte == '/' && state == LinkState::kSeenHttpsColon) {
+    return inline_style ? LinkState::kSeenHttpsColonSlash : LinkState::kInAddress;
+  }
   if (byte == '/' &&
-      (state == LinkState::kSeenHttpColon || state == LinkState::kSeenHttpsColon)) {
+      (state == LinkState::kSeenHttpColonSlash || state == LinkState::kSeenHttpsColonSlash)) {
     return LinkState::kInAddress;
   }
   return LinkState::kIdle;
 }
 
 LinkState LinkDetector::Feed(unsigned char byte, PageWriter& out) {
+  if (links_ == LinkMode::kInline) return FeedInline(byte, out);
   if (InAddress()) {
     if (byte == '\n' || byte == ' ') {
       Close(out);
@@ -138,6 +215,65 @@ void LinkDetector::Open(bool https) {
   address_tail_.clear();
 }
 
+LinkState LinkDetector::FeedInline(unsigned char byte, PageWriter& out) {
+  if (InInlineRun()) {
+    if (IsInlineAddressByte(byte)) {
+      HoldInlineByte(byte, out);
+      return state_;
+    }
+    // The byte ends the run; it is no "h", so nothing begins with it.
+    if (InAddress()) CloseInline(out);
+    state_ = LinkState::kIdle;
+    return state_;
+  }
+  const LinkState before = state_;
+  state_ = Match(before, byte);
+  // A broken match gives back what it held; "h" is held afresh.
+  if (before != LinkState::kIdle &&
+      (state_ == LinkState::kIdle || state_ == LinkState::kSeenH)) {
+    out.Put(HeldPrefix(before));
+  }
+  if (InAddress()) Open(before == LinkState::kSeenHttpsColonSlash);
+  return state_;
+}
+
+bool LinkDetector::HoldInlineByte(unsigned char byte, PageWriter& out) {
+  if (InAddress() && address_run_.full()) {
+    WriteHeldAsText(out);
+    state_ = LinkState::kInLongRun;
+  }
+  if (!InAddress()) return false;
+  address_run_.Append(byte);
+  return true;
+}
+
+size_t LinkDetector::TakeInlineRun(const unsigned char* data, size_t size, PageWriter& out) {
+  size_t taken = 0;
+  for (; taken < size && IsInlineAddressByte(data[taken]); ++taken) {
+    if (!HoldInlineByte(data[taken], out)) out.PutEscaped(data[taken]);
+  }
+  return taken;
+}
+
+void LinkDetector::CloseInline(PageWriter& out) {
+  const size_t size = address_run_.AddressSize();
+  if (size == 0) {
+    WriteHeldAsText(out);
+  } else {
+    WriteInlineAnchor(https_address_ ? kInlineHttpsPrefix : kInlineHttpPrefix,
+                      address_run_.data(), size, out);
+    PutEscapedBytes(address_run_.data() + size, address_run_.size() - size, out);
+  }
+  address_run_.clear();
+  state_ = LinkState::kIdle;
+}
+
+void LinkDetector::WriteHeldAsText(PageWriter& out) {
+  out.Put(https_address_ ? kInlineHttpsPrefix : kInlineHttpPrefix);
+  PutEscapedBytes(address_run_.data(), address_run_.size(), out);
+  address_run_.clear();
+}
+
 size_t LinkDetector::TakeRun(const unsigned char* data, size_t size) {
   if (size > address_tail_.Room()) size = address_tail_.Room();
   address_tail_.AppendRun(data, size);
@@ -145,6 +281,12 @@ size_t LinkDetector::TakeRun(const unsigned char* data, size_t size) {
 }
 
 void LinkDetector::FlushPendingLink(PageWriter& out) {
+  if (links_ == LinkMode::kInline) {
+    if (InAddress()) CloseInline(out);
+    if (InPrefix()) out.Put(HeldPrefix(state_));
+    state_ = LinkState::kIdle;
+    return;
+  }
   if (InAddress()) Close(out);
 }
 

@@ -25,9 +25,19 @@ struct Planes {
   uint64_t starts;   // "h" of a prefix, or an "h" too near the end to tell
 };
 
-// How many bytes from an "h" on tell whether it begins an address.
-constexpr size_t PrefixReach(bool https) {
-  return https ? kHttpsPrefix.size() : kHttpPrefix.size();
+// How many bytes from an "h" on tell whether it is marked. The inline
+// style marks each "h" that "t" or a CR follows, since a CR dropped inside
+// its prefix would otherwise let the prefix be copied before it is known:
+// the detector holds a prefix back, and matches it byte by byte.
+constexpr size_t PrefixReach(LinkMode links) {
+  switch (links) {
+    case LinkMode::kHttpAndHttps: return kHttpsPrefix.size();
+    case LinkMode::kInline: return 2;
+    case LinkMode::kNone:
+    case LinkMode::kHttp:
+      break;
+  }
+  return kHttpPrefix.size();
 }
 
 bool Spells(const unsigned char* p, std::string_view prefix) {
@@ -57,8 +67,9 @@ constexpr std::array<unsigned char, 256> kClasses = [] {
 // One byte at a time: the fallback, and the block's first and last group
 // on every path. available counts the bytes from p to the block's end;
 // cr_before tells whether the byte before p, in the block, is a CR.
-template <bool kHttps>
+template <LinkMode kLinks>
 Planes BytePlanes(const unsigned char* p, size_t available, bool cr_before) {
+  constexpr bool kHttps = kLinks == LinkMode::kHttpAndHttps;
   Planes planes{};
   size_t size = available < kGroupSize ? available : kGroupSize;
   for (size_t i = 0; i < size; ++i) {
@@ -70,9 +81,12 @@ Planes BytePlanes(const unsigned char* p, size_t available, bool cr_before) {
     if ((byte_class & kCr) && !(i + 1 < available && p[i + 1] == '\n')) planes.lone |= bit;
     if ((byte_class & kLf) && !(i > 0 ? p[i - 1] == '\r' : cr_before)) planes.lone |= bit;
     if (byte_class & kEnd) planes.ends |= bit;
-    if ((byte_class & kH) &&
-        (available - i < PrefixReach(kHttps) || Spells(p + i, kHttpPrefix) ||
-         (kHttps && Spells(p + i, kHttpsPrefix)))) {
+    if (!(byte_class & kH)) continue;
+    if (available - i < PrefixReach(kLinks)) {
+      planes.starts |= bit;
+    } else if constexpr (kLinks == LinkMode::kInline) {
+      if (p[i + 1] == 't' || p[i + 1] == '\r') planes.starts |= bit;
+    } else if (Spells(p + i, kHttpPrefix) || (kHttps && Spells(p + i, kHttpsPrefix))) {
       planes.starts |= bit;
     }
   }
@@ -87,7 +101,8 @@ struct Bytes {
 // byte: Special (< > & " 0x1A), LineEnds (CR, LF), Lone (a CR that no LF
 // follows, an LF that no CR precedes, with the bytes before and after
 // read too), Ends (space or 0x00) and Starts (the "h" of "http:/" and,
-// with kHttps, of "https:/", with the rest of the prefix read too).
+// with kHttpAndHttps, of "https:/", with the rest of the prefix read too;
+// in the inline style, the "h" that "t" or a CR follows).
 // Compares are combined before they become bits, the costly step below
 // AVX-512; pairs that differ in one bit take one compare once that bit is
 // set: < > (0x3C 0x3E), " & (0x22 0x26), 0x00 and space (0x00 0x20).
@@ -122,10 +137,16 @@ struct Sse2 {
                              _mm_andnot_si128(Eq(Load(p - 1), '\r'), Eq(bytes, '\n'))));
   }
   static uint64_t Ends(const unsigned char* p) { return Bits(Near(Load(p), ' ', 0x20)); }
-  template <bool kHttps>
+  template <LinkMode kLinks>
   static uint64_t Starts(const unsigned char* p) {
+    if constexpr (kLinks == LinkMode::kInline) {
+      __m128i next = Load(p + 1);
+      return Bits(_mm_and_si128(Eq(Load(p), 'h'), _mm_or_si128(Eq(next, 't'), Eq(next, '\r'))));
+    }
     __m128i marks = Spells(p, kHttpPrefix);
-    if constexpr (kHttps) marks = _mm_or_si128(marks, Spells(p, kHttpsPrefix));
+    if constexpr (kLinks == LinkMode::kHttpAndHttps) {
+      marks = _mm_or_si128(marks, Spells(p, kHttpsPrefix));
+    }
     return Bits(marks);
   }
 
@@ -172,10 +193,17 @@ struct Avx2 {
                         _mm256_andnot_si256(Eq(Load(p - 1), '\r'), Eq(bytes, '\n'))));
   }
   KESTROVA_AVX2 uint64_t Ends(const unsigned char* p) { return Bits(Near(Load(p), ' ', 0x20)); }
-  template <bool kHttps>
+  template <LinkMode kLinks>
   KESTROVA_AVX2 uint64_t Starts(const unsigned char* p) {
+    if constexpr (kLinks == LinkMode::kInline) {
+      __m256i next = Load(p + 1);
+      return Bits(_mm256_and_si256(Eq(Load(p), 'h'),
+                                   _mm256_or_si256(Eq(next, 't'), Eq(next, '\r'))));
+    }
     __m256i marks = Spells(p, kHttpPrefix);
-    if constexpr (kHttps) marks = _mm256_or_si256(marks, Spells(p, kHttpsPrefix));
+    if constexpr (kLinks == LinkMode::kHttpAndHttps) {
+      marks = _mm256_or_si256(marks, Spells(p, kHttpsPrefix));
+    }
     return Bits(marks);
   }
 
@@ -220,10 +248,14 @@ struct Avx512 {
            (Eq(bytes, '\n') & ~Eq(Load(p - 1), '\r'));
   }
   KESTROVA_AVX512 uint64_t Ends(const unsigned char* p) { return Near(Load(p), ' ', 0x20); }
-  template <bool kHttps>
+  template <LinkMode kLinks>
   KESTROVA_AVX512 uint64_t Starts(const unsigned char* p) {
+    if constexpr (kLinks == LinkMode::kInline) {
+      __m512i next = Load(p + 1);
+      return Eq(Load(p), 'h') & (Eq(next, 't') | Eq(next, '\r'));
+    }
     uint64_t marks = Spells(p, kHttpPrefix);
-    if constexpr (kHttps) marks |= Spells(p, kHttpsPrefix);
+    if constexpr (kLinks == LinkMode::kHttpAndHttps) marks |= Spells(p, kHttpsPrefix);
     return marks;
   }
 
@@ -248,19 +280,23 @@ struct Avx512 {
 
 // A whole group through vectors; reads VectorView bytes from p, since a
 // prefix is matched whole, with shifted loads, and the byte before p.
-constexpr size_t VectorView(bool https) { return kGroupSize + PrefixReach(https) - 1; }
+constexpr size_t VectorView(LinkMode links) { return kGroupSize + PrefixReach(links) - 1; }
 
-template <typename V, bool kLinks, bool kHttps>
+// The inline style needs no marks inside an address: the detector takes
+// its run itself (TakeInlineRun).
+template <typename V, LinkMode kLinks>
 Planes VectorPlanes(const unsigned char* p) {
   Planes planes{};
   for (size_t i = 0; i < kGroupSize; i += V::kWidth) {
     const unsigned char* q = p + i;
     planes.special |= V::Special(q) << i;
     planes.lone |= V::Lone(q) << i;
-    if constexpr (kLinks) {
+    if constexpr (kLinks == LinkMode::kHttp || kLinks == LinkMode::kHttpAndHttps) {
       planes.line_ends |= V::LineEnds(q) << i;
       planes.ends |= V::Ends(q) << i;
-      planes.starts |= V::template Starts<kHttps>(q) << i;
+    }
+    if constexpr (kLinks != LinkMode::kNone) {
+      planes.starts |= V::template Starts<kLinks>(q) << i;
     }
   }
   return planes;
@@ -274,7 +310,7 @@ EventMasks Combine(const Planes& planes) {
   return masks;
 }
 
-template <typename Path, bool kLinks, bool kHttps>
+template <typename Path, LinkMode kLinks>
 void ScanGroupsWith(const unsigned char* block, size_t block_size, size_t offset,
                     size_t groups, EventMasks* masks) {
   for (size_t k = 0; k < groups; ++k) {
@@ -285,11 +321,11 @@ void ScanGroupsWith(const unsigned char* block, size_t block_size, size_t offset
     // block's first group.
     bool vectors = false;
     if constexpr (Path::kWidth > 1) {
-      vectors = start > 0 && available >= VectorView(kHttps);
-      if (vectors) planes = VectorPlanes<Path, kLinks, kHttps>(block + start);
+      vectors = start > 0 && available >= VectorView(kLinks);
+      if (vectors) planes = VectorPlanes<Path, kLinks>(block + start);
     }
     if (!vectors) {
-      planes = BytePlanes<kHttps>(block + start, available,
+      planes = BytePlanes<kLinks>(block + start, available,
                                   start > 0 && block[start - 1] == '\r');
     }
     masks[k] = Combine(planes);
@@ -299,54 +335,70 @@ void ScanGroupsWith(const unsigned char* block, size_t block_size, size_t offset
 using ScanFunction = void (*)(const unsigned char*, size_t, size_t, size_t, EventMasks*);
 
 // A path's scans, one for each link mode: without links only the text
-// marks are needed, and found sooner, and the "https:/" marks have a
-// function of their own, so that asking for them leaves the code of the
-// usual scan as it is.
+// marks are needed, and found sooner, and the "https:/" marks and the
+// inline style have functions of their own, so that asking for them
+// leaves the code of the usual scan as it is.
 struct ScanFunctions {
   ScanFunction none = nullptr;
   ScanFunction http = nullptr;
   ScanFunction http_and_https = nullptr;
+  ScanFunction inline_style = nullptr;
 
   ScanFunction For(LinkMode links) const {
     switch (links) {
       case LinkMode::kNone: return none;
       case LinkMode::kHttp: return http;
       case LinkMode::kHttpAndHttps: return http_and_https;
+      case LinkMode::kInline: return inline_style;
     }
     return none;
   }
 };
 
-template <bool kLinks, bool kHttps>
-void ScanGroupsBytes(const unsigned char* block, size_t block_size, size_t offset,
-                     size_t groups, EventMasks* masks) {
-  ScanGroupsWith<Bytes, kLinks, kHttps>(block, block_size, offset, groups, masks);
+// The scans of a path, one for each link mode.
+template <template <LinkMode> class Scan>
+constexpr ScanFunctions ScansOf() {
+  return {Scan<LinkMode::kNone>::Run, Scan<LinkMode::kHttp>::Run,
+          Scan<LinkMode::kHttpAndHttps>::Run, Scan<LinkMode::kInline>::Run};
 }
 
+template <LinkMode kLinks>
+struct ScanBytes {
+  static void Run(const unsigned char* block, size_t block_size, size_t offset, size_t groups,
+                  EventMasks* masks) {
+    ScanGroupsWith<Bytes, kLinks>(block, block_size, offset, groups, masks);
+  }
+};
+
 #if defined(__SSE2__)
-template <bool kLinks, bool kHttps>
-__attribute__((flatten)) void ScanGroupsSse2(const unsigned char* block,
-                                             size_t block_size, size_t offset,
-                                             size_t groups, EventMasks* masks) {
-  ScanGroupsWith<Sse2, kLinks, kHttps>(block, block_size, offset, groups, masks);
-}
+template <LinkMode kLinks>
+struct ScanSse2 {
+  __attribute__((flatten)) static void Run(const unsigned char* block, size_t block_size,
+                                           size_t offset, size_t groups, EventMasks* masks) {
+    ScanGroupsWith<Sse2, kLinks>(block, block_size, offset, groups, masks);
+  }
+};
 #endif
 
 #if defined(KESTROVA_SCAN_WIDE)
 // flatten inlines the shared templates here, where AVX2 may be used.
-template <bool kLinks, bool kHttps>
-__attribute__((target("avx2"), flatten)) void ScanGroupsAvx2(
-    const unsigned char* block, size_t block_size, size_t offset, size_t groups,
-    EventMasks* masks) {
-  ScanGroupsWith<Avx2, kLinks, kHttps>(block, block_size, offset, groups, masks);
-}
+template <LinkMode kLinks>
+struct ScanAvx2 {
+  __attribute__((target("avx2"), flatten)) static void Run(const unsigned char* block,
+                                                           size_t block_size, size_t offset,
+                                                           size_t groups, EventMasks* masks) {
+    ScanGroupsWith<Avx2, kLinks>(block, block_size, offset, groups, masks);
+  }
+};
 
-template <bool kLinks, bool kHttps>
-__attribute__((target("avx512bw"), flatten)) void ScanGroupsAvx512(
-    const unsigned char* block, size_t block_size, size_t offset, size_t groups,
-    EventMasks* masks) {
-  ScanGroupsWith<Avx512, kLinks, kHttps>(block, block_size, offset, groups, masks);
-}
+template <LinkMode kLinks>
+struct ScanAvx512 {
+  __attribute__((target("avx512bw"), flatten)) static void Run(
+      const unsigned char* block, size_t block_size, size_t offset, size_t groups,
+      EventMasks* masks) {
+    ScanGroupsWith<Avx512, kLinks>(block, block_size, offset, groups, masks);
+  }
+};
 #endif
 
 // The functions of a path, or none where this build or processor has
@@ -356,31 +408,23 @@ ScanFunctions FunctionsOf(ScanPath path) {
     case ScanPath::kAvx512:
 #if defined(KESTROVA_SCAN_WIDE)
       __builtin_cpu_init();
-      if (__builtin_cpu_supports("avx512bw")) {
-        return {ScanGroupsAvx512<false, false>, ScanGroupsAvx512<true, false>,
-                ScanGroupsAvx512<true, true>};
-      }
+      if (__builtin_cpu_supports("avx512bw")) return ScansOf<ScanAvx512>();
 #endif
       return {};
     case ScanPath::kAvx2:
 #if defined(KESTROVA_SCAN_WIDE)
       __builtin_cpu_init();
-      if (__builtin_cpu_supports("avx2")) {
-        return {ScanGroupsAvx2<false, false>, ScanGroupsAvx2<true, false>,
-                ScanGroupsAvx2<true, true>};
-      }
+      if (__builtin_cpu_supports("avx2")) return ScansOf<ScanAvx2>();
 #endif
       return {};
     case ScanPath::kSse2:
 #if defined(__SSE2__)
-      return {ScanGroupsSse2<false, false>, ScanGroupsSse2<true, false>,
-              ScanGroupsSse2<true, true>};
+      return ScansOf<ScanSse2>();
 #else
       return {};
 #endif
     case ScanPath::kBytes:
-      return {ScanGroupsBytes<false, false>, ScanGroupsBytes<true, false>,
-              ScanGroupsBytes<true, true>};
+      return ScansOf<ScanBytes>();
     case ScanPath::kAuto:
       return FunctionsOf(WidestScanPath());
   }

@@ -2,9 +2,10 @@
 # Converts two examples with the command-line converter of a native build
 # and saves pictures of their pages as headless Chromium shows them:
 #   bash scripts/screenshot-page.sh build docs
-# writes docs/page.png (examples/sample.txt, Shift_JIS) and
+# writes docs/page.png (examples/sample.txt, Shift_JIS),
 # docs/page-utf8.png (examples/utf8-memo.txt, which the converter finds
-# to be UTF-8). Installs chromium when it is missing; needs
+# to be UTF-8) and docs/page-inline.png (examples/inline-links.txt, UTF-8,
+# with --link-style=inline). Installs chromium when it is missing; needs
 # fonts-ipafont-gothic for the Japanese text.
 set -euo pipefail
 build_dir=$(cd "${1:?usage: screenshot-page.sh BUILD_DIR FOLDER}" && pwd)
@@ -44,3 +45,4 @@ page_picture() {
 
 page_picture examples/sample.txt "$folder/page.png" 880,290
 page_picture examples/utf8-memo.txt "$folder/page-utf8.png" 880,240
+page_picture examples/inline-links.txt "$folder/page-inline.png" 880,220 --link-style=inline

@@ -286,6 +286,46 @@ TEST_F(CliTest, HttpsIsLinkedOnlyWithItsOption) {
   }
 }
 
+// The inline style, for a FILE and for -: --no-link wins in either order,
+// the last --link-style wins, and --https changes nothing beside inline.
+TEST_F(CliTest, LinkStyleChoosesHowAddressesAreLinked) {
+  const std::string text = "(https://s/a). http://p/b\r\n";
+  WriteFile("memo.txt", text);
+  const std::string after = "(https://s/a). http://p/b" + ReferenceAnchor("/p/b") + "\r\n";
+  const std::string inline_body = "(<A HREF=\"https://s/a\">https://s/a</A>). "
+                                  "<A HREF=\"http://p/b\">http://p/b</A>\r\n";
+  struct Row {
+    std::vector<std::string> options;
+    std::string body;
+  };
+  const Row rows[] = {
+      {{"--link-style=after"}, after},
+      {{"--link-style", "inline"}, inline_body},
+      {{"--link-style=inline", "--https"}, inline_body},
+      {{"--https", "--link-style=inline"}, inline_body},
+      {{"--link-style=after", "--link-style=inline"}, inline_body},
+      {{"--link-style=inline", "--link-style=after"}, after},
+      {{"--no-link", "--link-style=inline"}, text},
+      {{"--link-style=inline", "--no-link"}, text},
+  };
+  for (const Row& row : rows) {
+    std::vector<std::string> arguments = row.options;
+    arguments.push_back("memo.txt");
+    Outcome run = Run(arguments);
+    EXPECT_EQ(run.exit_status, 0) << CommandLine(arguments);
+    EXPECT_EQ(ReadFile("memo.html"), ReferenceHeader("memo.txt") + row.body + kReferenceFooter)
+        << CommandLine(arguments);
+  }
+  Outcome standard = Run({"--link-style=inline", "-"}, text);
+  EXPECT_EQ(standard.exit_status, 0);
+  EXPECT_EQ(standard.out, ReferenceHeader("") + inline_body + kReferenceFooter);
+
+  Outcome wrong = Run({"--link-style=before", "memo.txt"});
+  EXPECT_EQ(wrong.exit_status, 2);
+  EXPECT_NE(wrong.err.find("option --link-style takes after or inline"), std::string::npos)
+      << wrong.err;
+}
+
 TEST_F(CliTest, OutputFolderWithOrWithoutTrailingSlash) {
   WriteFile("memo.txt", "x");
   fs::create_directory(Path("out"));

@@ -121,6 +121,30 @@ TEST(ParseArguments, RepeatedParsesStartAfresh) {
   EXPECT_EQ(parsed.options.files, std::vector<std::string>{"a.txt"});
 }
 
+TEST(ParseArguments, LinkStyleLastWinsAndNoLinkWinsInEitherOrder) {
+  struct Row {
+    std::vector<std::string> arguments;
+    LinkMode links;
+  };
+  const Row rows[] = {
+      {{"a.txt"}, LinkMode::kHttp},
+      {{"--https", "a.txt"}, LinkMode::kHttpAndHttps},
+      {{"--link-style=inline", "a.txt"}, LinkMode::kInline},
+      {{"--link", "inline", "a.txt"}, LinkMode::kInline},  // abbreviated
+      {{"--link-style=inline", "--https", "a.txt"}, LinkMode::kInline},
+      {{"--link-style=inline", "--link-style=after", "--https", "a.txt"},
+       LinkMode::kHttpAndHttps},
+      {{"--link-style=after", "a.txt", "--link-style", "inline"}, LinkMode::kInline},
+      {{"--no-link", "--link-style=inline", "a.txt"}, LinkMode::kNone},
+      {{"--link-style=inline", "--no-link", "a.txt"}, LinkMode::kNone},
+  };
+  for (const Row& row : rows) {
+    Parsed parsed = Parse(row.arguments);
+    ASSERT_TRUE(parsed.ok) << row.arguments[0] << ": " << parsed.error;
+    EXPECT_EQ(LinkModeOf(parsed.options), row.links) << row.arguments[0];
+  }
+}
+
 struct UsageErrorCase {
   std::vector<std::string> arguments;
   std::string error;
@@ -129,6 +153,7 @@ struct UsageErrorCase {
 TEST(ParseArguments, UsageErrorsSayWhatIsWrong) {
   const std::string charset_error =
       "option --charset needs a character set name (letters, digits, - _ . : +)";
+  const std::string link_style_error = "option --link-style takes after or inline";
   const std::string title_error =
       "option --title is for - given alone: a FILE's page has the FILE's name";
   const std::vector<UsageErrorCase> cases = {
@@ -152,6 +177,10 @@ TEST(ParseArguments, UsageErrorsSayWhatIsWrong) {
       {{"--charset=" + std::string(41, 'x'), "a.txt"}, charset_error},
       {{"-vx", "a.txt"}, "unknown option -x"},
       {{"--no-link=0", "a.txt"}, "option --no-link takes no value"},
+      {{"--link-style=before", "a.txt"}, link_style_error},
+      {{"--link-style=Inline", "a.txt"}, link_style_error},
+      {{"--link-style=", "a.txt"}, link_style_error},
+      {{"a.txt", "--link-style"}, link_style_error},
       {{"--verbose=1", "a.txt"}, "option --verbose takes no value"},
       {{"-", "a.txt", "-"}, "- (the standard input) may be given only once"},
       {{"--title", "T", "a.txt"}, title_error},

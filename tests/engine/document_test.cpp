@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <random>
 #include <string>
+#include <string_view>
 
 #include "engine/engine.h"
 #include "engine/link_detector.h"
@@ -38,6 +40,7 @@ struct Page {
 constexpr LinkMode kNone = LinkMode::kNone;
 constexpr LinkMode kHttp = LinkMode::kHttp;
 constexpr LinkMode kHttps = LinkMode::kHttpAndHttps;
+constexpr LinkMode kInline = LinkMode::kInline;
 
 // For messages.
 const char* LinkModeName(LinkMode links) {
@@ -45,6 +48,7 @@ const char* LinkModeName(LinkMode links) {
     case kNone: return "none";
     case kHttp: return "http";
     case kHttps: return "http and https";
+    case kInline: return "inline";
   }
   return "unknown";
 }
@@ -62,6 +66,7 @@ Page Convert(const std::string& source, LinkMode links, size_t block_size = 1 <<
 
 // The byte model's body under a link mode.
 std::string ModelBody(std::string_view source, LinkMode links) {
+  if (links == kInline) return ReferenceInlineBody(source, kMaxAddressTail);
   return ReferenceBody(source, links != kNone, kMaxAddressTail, links == kHttps);
 }
 
@@ -230,6 +235,86 @@ const BodyCase kBodyCases[] = {
                   "\r\n"),
 };
 
+// The inline style: the address itself is the link.
+BodyCase InlineCase(const char* name, std::string source, std::string body) {
+  return BodyCase{name, std::move(source), kInline, std::move(body)};
+}
+
+// The inline style's anchor of an address as the source spells it.
+std::string Inline(const std::string& address) {
+  std::string escaped;
+  for (char c : address) escaped += ReferenceEscape(c);
+  return "<A HREF=\"" + escaped + "\">" + escaped + "</A>";
+}
+
+const std::string kUtf8Shousai = "\xe8\xa9\xb3\xe3\x81\x97\xe3\x81\x8f\xe3\x81\xaf";  // 詳しくは
+const std::string kUtf8Mite = "\xe3\x82\x92\xe8\xa6\x8b\xe3\x81\xa6\xe3\x80\x82";   // を見て。
+const std::string kSjisShousai = "\x8f\xda\x82\xb5\x82\xad\x82\xcd";  // 詳しくは
+const std::string kSjisMite = "\x82\xf0\x8c\xa9\x82\xc4\x81\x42";      // を見て。
+
+const BodyCase kInlineCases[] = {
+    InlineCase("InlineGluedToUtf8Japanese",
+               kUtf8Shousai + "https://example.com/docs/" + kUtf8Mite,
+               kUtf8Shousai + Inline("https://example.com/docs/") + kUtf8Mite),
+    InlineCase("InlineGluedToShiftJis",
+               kSjisShousai + "https://example.com/docs/" + kSjisMite,
+               kSjisShousai + Inline("https://example.com/docs/") + kSjisMite),
+    // 表 (0x95 0x5C) right after an address: its lead byte ends it.
+    InlineCase("InlineEndsAtShiftJisLeadByte", "http://x/a" + kHyou,
+               Inline("http://x/a") + kHyou),
+    InlineCase("InlineAngleBrackets", "<https://example.net/x>",
+               "&lt;" + Inline("https://example.net/x") + "&gt;"),
+    InlineCase("InlineParenthesesAndFullStop", "(see http://example.com/a).",
+               "(see " + Inline("http://example.com/a") + ")."),
+    InlineCase("InlineBalancedParenthesisKept", "http://en.example.org/wiki/Foo_(bar) x",
+               Inline("http://en.example.org/wiki/Foo_(bar)") + " x"),
+    InlineCase("InlineBalancedThenFullStop", "http://x/Foo_(bar).",
+               Inline("http://x/Foo_(bar)") + "."),
+    InlineCase("InlineOneOfTwoParenthesesLeftOut", "(http://x/(a))",
+               "(" + Inline("http://x/(a)") + ")"),
+    InlineCase("InlineBracketsBalancedAndNot", "[http://x/[a]] http://x/a]",
+               "[" + Inline("http://x/[a]") + "] " + Inline("http://x/a") + "]"),
+    InlineCase("InlineParenthesisNotMatchedByBracket", "http://x/[a)",
+               Inline("http://x/[a") + ")"),
+    InlineCase("InlineOpeningBracketsStay", "http://x/a( http://x/b[",
+               Inline("http://x/a(") + " " + Inline("http://x/b[")),
+    InlineCase("InlineTrailingRepeated", "http://x/a)'.,;:!?.\n",
+               Inline("http://x/a") + ")'.,;:!?.\r\n"),
+    InlineCase("InlineTrailingInsideKept", "http://x/a.b,c;d:e!f?g'h x",
+               Inline("http://x/a.b,c;d:e!f?g'h") + " x"),
+    InlineCase("InlineAmpersandEscapedInBothPlaces", "http://x?a=1&b=2 ",
+               "<A HREF=\"http://x?a=1&amp;b=2\">http://x?a=1&amp;b=2</A> "),
+    InlineCase("InlineQuoteEndsTheAttributeNever", "http://x\"onclick=\"y",
+               Inline("http://x") + "&quot;onclick=&quot;y"),
+    InlineCase("InlineNoPrefixBeforeH", "xhttp://a ", "x" + Inline("http://a") + " "),
+    InlineCase("InlinePrefixInsideIsAddress", "http://a/http://b ",
+               Inline("http://a/http://b") + " "),
+    InlineCase("InlineSingleSlashIsText", "http:/x https:/y http:x", "http:/x https:/y http:x"),
+    InlineCase("InlineUpperCaseIsText", "HTTP://x Https://y", "HTTP://x Https://y"),
+    InlineCase("InlinePrefixAloneIsText", "http:// https://. http://). x",
+               "http:// https://. http://). x"),
+    InlineCase("InlinePrefixAtTheEnd", "go http://", "go http://"),
+    InlineCase("InlineHttpsPrefixAtTheEnd", "go https://", "go https://"),
+    InlineCase("InlinePartPrefixAtTheEnd", "go https:/", "go https:/"),
+    InlineCase("InlineAtTheEnd", "go http://x/a.", "go " + Inline("http://x/a") + "."),
+    InlineCase("InlineCtrlZEndsTheAddress", "http://x/a.\x1a rest", Inline("http://x/a") + "."),
+    InlineCase("InlineCtrlZAfterPrefix", "http://\x1ax", "http://"),
+    InlineCase("InlineCrInsideIsDropped", "http://a\rb c", Inline("http://ab") + " c"),
+    InlineCase("InlineCrLfEnds", "http://a\r\nb", Inline("http://a") + "\r\nb"),
+    // Long lines both sides, so that the vector paths read the prefix.
+    InlineCase("InlineLoneCrsThroughPrefixOnLongLine",
+               kLongLine + " h\rt\rt\rp\rs\r:\r/\r/a b" + kLongLine,
+               kLongLine + " " + Inline("https://a") + " b" + kLongLine),
+    InlineCase("InlineLoneCrAfterHOnLongLine", kLongLine + " h\rttp://a b" + kLongLine,
+               kLongLine + " " + Inline("http://a") + " b" + kLongLine),
+    InlineCase("InlineCrLfInsidePrefixBreaksIt", kLongLine + " http:/\r\n/a b" + kLongLine,
+               kLongLine + " http:/\r\n/a b" + kLongLine),
+    InlineCase("InlineOnLongLines", kLongLine + " http://a/b. " + kLongLine + "\r\n",
+               kLongLine + " " + Inline("http://a/b") + ". " + kLongLine + "\r\n"),
+    InlineCase("InlineBrokenPrefixesGiveTheirBytesBack", "hhttp://a htthttps://b httpsx",
+               "h" + Inline("http://a") + " htt" + Inline("https://b") + " httpsx"),
+};
+
 class BodyTest : public testing::TestWithParam<BodyCase> {};
 
 TEST_P(BodyTest, IsWrittenExactly) {
@@ -237,6 +322,8 @@ TEST_P(BodyTest, IsWrittenExactly) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, BodyTest, testing::ValuesIn(kBodyCases),
+                         [](const testing::TestParamInfo<BodyCase>& c) { return c.param.name; });
+INSTANTIATE_TEST_SUITE_P(Inline, BodyTest, testing::ValuesIn(kInlineCases),
                          [](const testing::TestParamInfo<BodyCase>& c) { return c.param.name; });
 
 // The prefixes an address may begin with, with https on.
@@ -332,7 +419,10 @@ std::string RandomSource(std::mt19937& random, size_t size) {
       "<", ">", "&", "\"", "'", std::string(1, '\0'), "\t", "\x93\xfa",
       "\x82\x68", "\x95\x5c", "x", "ab", "\x1a", "h\rttp:/", "ht\rtp:/",
       "http:\r/", "h\r\nttp:/", "abcdefghijklmnopqrstuvwxyz", "s", "https:/",
-      "https://", "http\rs:/", "https\r:/", "https:\r/", "ht\rtps:/", "https\r\n:/"};
+      "https://", "http\rs:/", "https\r:/", "https:\r/", "ht\rtps:/", "https\r\n:/",
+      // the inline style's ends and trailing characters
+      ".", ",", ";", "!", "?", "'", "(", ")", "[", "]", "~%=", "\x81\x42", "\xe3\x80\x82",
+      "|", "`", "http:/\r/", "https:/\r/", "http://x/(a)", "https://x/a]."};
   std::uniform_int_distribution<size_t> pick(0, std::size(pieces) - 1);
   std::string source;
   while (source.size() < size) {
@@ -345,7 +435,7 @@ std::string RandomSource(std::mt19937& random, size_t size) {
 }
 
 // The link modes a page may be made with.
-const LinkMode kLinkModes[] = {kNone, kHttp, kHttps};
+const LinkMode kLinkModes[] = {kNone, kHttp, kHttps, kInline};
 
 // Every scanner path this machine can run, each forced in turn.
 class ScanPathTest : public testing::TestWithParam<ScanPath> {
@@ -367,6 +457,94 @@ TEST_P(ScanPathTest, BodyCasesAreWrittenExactly) {
     EXPECT_EQ(Body(body_case.source, body_case.links), body_case.body)
         << body_case.name;
   }
+  for (const BodyCase& body_case : kInlineCases) {
+    EXPECT_EQ(Body(body_case.source, body_case.links), body_case.body)
+        << body_case.name;
+  }
+}
+
+// Every byte after an inline address, on a long line (vectors) and a
+// short one: the ones an address may hold join it, every other ends it and
+// stays outside the link.
+TEST_P(ScanPathTest, InlineAddressEndsAtEachByteItMayNotHold) {
+  for (int value = 0; value < 256; ++value) {
+    const char byte = static_cast<char>(value);
+    if (byte == '\r' || byte == '\x1a' ||
+        std::string_view(".,:;!?')]").find(byte) != std::string_view::npos) {
+      continue;  // the source rules' bytes, and the trailing characters
+    }
+    const bool joins = value != 0 && value < 0x80 &&
+                       (std::isalnum(value) || std::string_view("-._~:/?#[]@!$&'()*+,;=%").find(
+                                                   byte) != std::string_view::npos);
+    for (const std::string& before : {std::string("see "), kLongLine + " "}) {
+      const std::string source = before + "http://x/a" + byte + "b\x82\xa0";
+      const std::string expected =
+          before + (joins ? Inline(std::string("http://x/a") + byte + "b") + "\x82\xa0"
+                          : Inline("http://x/a") + ReferenceEscape(byte) + "b\x82\xa0");
+      EXPECT_EQ(Body(source, kInline), expected) << "byte " << value;
+    }
+  }
+}
+
+// Each trailing character, alone and after the others, ended by each kind
+// of end: a byte no address holds, the source's end, a Ctrl-Z.
+TEST_P(ScanPathTest, InlineTrailingCharactersAreLeftOut) {
+  for (char trailing : std::string(".,:;!?')]")) {
+    for (const std::string& end : {std::string(" x"), std::string(), std::string("\x1a.")}) {
+      const std::string shown_end = end == " x" ? end : "";
+      const std::string one = std::string(1, trailing);
+      EXPECT_EQ(Body("http://x/a" + one + end, kInline), Inline("http://x/a") + one + shown_end)
+          << trailing << testing::PrintToString(end);
+      EXPECT_EQ(Body("http://x/a.'" + one + end, kInline),
+                Inline("http://x/a") + ".'" + one + shown_end)
+          << trailing << testing::PrintToString(end);
+    }
+  }
+}
+
+// Addresses at the limit and past it, on every path and across blocks:
+// the limit counts the raw run, trailing characters included, and a run
+// past it is text with no address inside.
+TEST_P(ScanPathTest, InlineRunsAtAndOverTheLimit) {
+  const std::string at_limit(kMaxAddressTail, 'a');
+  const std::string over = at_limit + "b";
+  struct Case {
+    std::string source;
+    std::string body;
+  };
+  const Case cases[] = {
+      {"x http://" + at_limit + " y", "x " + Inline("http://" + at_limit) + " y"},
+      {"x https://" + at_limit + "\x82\xa0", "x " + Inline("https://" + at_limit) + "\x82\xa0"},
+      {"x http://" + at_limit.substr(1) + ". y",
+       "x " + Inline("http://" + at_limit.substr(1)) + ". y"},
+      {"x http://" + over + " y", "x http://" + over + " y"},
+      {"x http://" + at_limit + ". y", "x http://" + at_limit + ". y"},
+      {"x http://" + at_limit + "&http://b.c http://d",
+       "x http://" + at_limit + "&amp;http://b.c " + Inline("http://d")},
+      {"x http://" + over, "x http://" + over},
+  };
+  for (const Case& c : cases) {
+    for (size_t block : {size_t{7}, size_t{1000}, size_t{1} << 20}) {
+      const Page page = Convert(c.source, kInline, block);
+      EXPECT_TRUE(page.bytes == ReferenceHeader("t.txt") + c.body + kReferenceFooter)
+          << "block " << block << " source of " << c.source.size() << " bytes";
+      EXPECT_TRUE(ModelBody(c.source, kInline) == c.body);
+    }
+  }
+}
+
+// An address cut by every block size: the detector holds it across the
+// edges, and a trailing "." may be a block's last byte.
+TEST_P(ScanPathTest, InlineAddressAcrossReadBlocks) {
+  const std::string source = kSjisShousai + "https://x/(a)/b." + kSjisMite +
+                             " (http://y/c.)" + "\r\nhttp://z/";
+  const std::string body = kSjisShousai + Inline("https://x/(a)/b") + "." + kSjisMite + " (" +
+                           Inline("http://y/c") + ".)" + "\r\n" + Inline("http://z/");
+  for (size_t block = 1; block <= source.size(); ++block) {
+    EXPECT_EQ(Convert(source, kInline, block).bytes,
+              ReferenceHeader("t.txt") + body + kReferenceFooter)
+        << "block " << block;
+  }
 }
 
 // Each piece at every offset around a block edge, a group edge (64) and a
@@ -378,7 +556,9 @@ TEST_P(ScanPathTest, PiecesAgreeWithByteModelAtEveryOffsetOfAnEdge) {
       "http:/a b", "http://a\r\nb", "h\rttp:/a b", "ht\rtp:/a b", "http:/a&b",
       "http:/", "h", "http:/" + std::string(70, 'a') + "&<>\"\r\n", "https:/a b",
       "https://a\r\nb", "http\rs:/a b", "ht\rtps:/a b", "https:\r/a b", "https:/",
-      "https", "https:/" + std::string(70, 'a') + "&<>\"\r\n"};
+      "https", "https:/" + std::string(70, 'a') + "&<>\"\r\n", "http://a/(b). ",
+      "(https://a) ", "http://a. ", "https://a.,\r\n", "http://" + std::string(70, 'a') + "&). ",
+      "http://a\x93\xfa"};
   struct Edge {
     size_t block;
     size_t at;

@@ -3,6 +3,7 @@
 #ifndef KESTROVA_TESTS_ENGINE_REFERENCE_PAGE_H_
 #define KESTROVA_TESTS_ENGINE_REFERENCE_PAGE_H_
 
+#include <algorithm>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -84,6 +85,71 @@ inline std::string ReferenceBody(std::string_view source, bool links,
     out += ReferenceEscape(c);
   }
   if (links && !open.empty()) out += ReferenceAnchor(tail, open);
+  return out;
+}
+
+// The body in the inline style, from its rules: the text rules first (CR
+// dropped, the first Ctrl-Z ends the source), then from each "http://" or
+// "https://" the run of bytes an address may hold, without its trailing
+// characters, becomes <A HREF="ADDRESS">ADDRESS</A>.
+inline std::string ReferenceInlineBody(std::string_view source, size_t max_tail = 65536) {
+  std::string text;
+  for (char c : source) {
+    if (c == '\x1a') break;
+    if (c != '\r') text += c;
+  }
+  auto in_address = [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+           (c != '\0' && std::string_view("-._~:/?#[]@!$&'()*+,;=%").find(c) !=
+                              std::string_view::npos);
+  };
+  auto escaped = [](std::string_view bytes) {
+    std::string out;
+    for (char c : bytes) out += ReferenceEscape(c);
+    return out;
+  };
+  std::string out;
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t prefix = 0;
+    for (std::string_view candidate : {"http://", "https://"}) {
+      if (text.compare(at, candidate.size(), candidate) == 0) prefix = candidate.size();
+    }
+    if (prefix == 0) {
+      out += ReferenceEscape(text[at++]);
+      continue;
+    }
+    const size_t run_begin = at + prefix;
+    size_t run_end = run_begin;
+    while (run_end < text.size() && in_address(text[run_end])) ++run_end;
+    if (run_end - run_begin > max_tail) {  // text, and no address inside it
+      out += escaped(text.substr(at, run_end - at));
+      at = run_end;
+      continue;
+    }
+    size_t end = run_end;
+    for (;;) {
+      const std::string_view address(text.data() + at, end - at);
+      auto count = [&](char c) { return std::count(address.begin(), address.end(), c); };
+      const char last = text[end - 1];
+      if (end > run_begin && std::string_view(".,:;!?'").find(last) != std::string_view::npos) {
+        --end;
+      } else if (end > run_begin && last == ')' && count(')') > count('(')) {
+        --end;
+      } else if (end > run_begin && last == ']' && count(']') > count('[')) {
+        --end;
+      } else {
+        break;
+      }
+    }
+    if (end == run_begin) {  // nothing after the prefix: text, from after its "h" on
+      out += ReferenceEscape(text[at++]);
+      continue;
+    }
+    const std::string address = escaped(text.substr(at, end - at));
+    out += "<A HREF=\"" + address + "\">" + address + "</A>";
+    at = end;
+  }
   return out;
 }
 

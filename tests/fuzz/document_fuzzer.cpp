@@ -3,13 +3,14 @@
 // The first two input bytes pick how the page is made, the rest is the
 // source. The first byte:
 //   bit 0      links on (1) or off (0);
-//   bit 1      with links, "https:/" opens an address too (1) or not (0);
+//   bit 1      with links in the after style, "https:/" opens an address
+//              too (1) or not (0);
 //   bits 2-7   how the source is read: 0-31 fixed blocks of 1 to 32 bytes,
 //              32-47 one large block, 48-63 blocks of varying sizes and
 //              then a read failure.
 // The second byte:
 //   bit 0      the charset detected (1) or given by name (0);
-//   bit 1      kept for the link style;
+//   bit 1      with links, the link style: inline (1) or after (0);
 //   bits 2-7   not used yet: 0 in the seeds.
 // Each input is converted into a sink that stores everything once on every
 // scanner path this processor can run, and then on one of them again into
@@ -169,17 +170,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   DocumentOptions options;
   options.title = kTitle;
   const bool links = (control & 1) != 0;
-  const bool https = links && (control & 2) != 0;
-  options.links = !links ? LinkMode::kNone : https ? LinkMode::kHttpAndHttps : LinkMode::kHttp;
+  const bool inline_style = links && (choices & 2) != 0;
+  const bool https = links && !inline_style && (control & 2) != 0;
+  options.links = !links          ? LinkMode::kNone
+                  : inline_style  ? LinkMode::kInline
+                  : https         ? LinkMode::kHttpAndHttps
+                                  : LinkMode::kHttp;
   const bool detected = (choices & 1) != 0;
   options.charset = detected ? DeclaredCharset::Detected() : DeclaredCharset::Named(kGivenCharset);
 
   const std::string_view charset = !detected                   ? kGivenCharset
                                    : ReferenceShowsUtf8(source) ? "UTF-8"
                                                                 : "Shift_JIS";
-  const std::string page = ReferenceHeader(kTitle, charset) +
-                           ReferenceBody(source, links, KESTROVA_MAX_ADDRESS_TAIL, https) +
-                           kReferenceFooter;
+  const std::string body =
+      inline_style ? ReferenceInlineBody(source, KESTROVA_MAX_ADDRESS_TAIL)
+                   : ReferenceBody(source, links, KESTROVA_MAX_ADDRESS_TAIL, https);
+  const std::string page = ReferenceHeader(kTitle, charset) + body + kReferenceFooter;
 
   static const std::vector<ScanPath> paths = RunnablePaths();
   const bool read_fails = pattern.kind == ReadPattern::kVaryingThenFail &&

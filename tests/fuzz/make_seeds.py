@@ -2,10 +2,10 @@
 """Writes the document fuzzer's seed inputs into a folder.
 
 Each seed is two control bytes followed by the source. The first: bit 0
-links; bit 1, with links, https; bits 2-7 the read pattern, 0-31 fixed
-blocks of 1 to 32 bytes, 32-47 one block, 48-63 varying blocks and then a
-read failure. The second: bit 0 the charset detected; bit 1 kept for the
-link style; the others 0.
+links; bit 1, with links in the after style, https; bits 2-7 the read
+pattern, 0-31 fixed blocks of 1 to 32 bytes, 32-47 one block, 48-63 varying
+blocks and then a read failure. The second: bit 0 the charset detected;
+bit 1, with links, the inline link style; the others 0.
 """
 import os
 import sys
@@ -15,11 +15,12 @@ HTTPS = 2
 ONE_BLOCK = 32
 VARYING_THEN_FAIL = 48
 DETECT_CHARSET = 1
+INLINE = 2
 
 
-def control(pattern, links=True, https=False, detect=False):
+def control(pattern, links=True, https=False, detect=False, inline=False):
     return bytes([(pattern << 2) | (LINKS if links else 0) | (HTTPS if https else 0),
-                  DETECT_CHARSET if detect else 0])
+                  (DETECT_CHARSET if detect else 0) | (INLINE if inline else 0)])
 
 
 def fixed_blocks(size):
@@ -36,12 +37,27 @@ def block_edge_source(block):
     return b"".join(lines)
 
 
+def inline_edge_source(block):
+    """Inline addresses, their trailing characters and their ends on every
+    offset of a block edge."""
+    lines = []
+    for pad in range(block + 1):
+        lines.append(b"x" * pad + b"(http://a/(b)c).\r\n")
+        lines.append(b"y" * pad + "詳しくはhttps://e/d/を見て。".encode("cp932") + b"\n")
+        lines.append(b"z" * pad + "詳しくはhttps://e/d/を見て。".encode() + b"\n")
+        lines.append(b"w" * pad + b"h\rttps:\r//q?a=1&b=[2]]' http:// https://.\x00\n")
+    return b"".join(lines)
+
+
 def seeds():
     for block in range(1, 18):
         source = block_edge_source(block)
         yield f"edges-{block}", control(fixed_blocks(block)) + source
         yield f"edges-{block}-nolinks", control(fixed_blocks(block), False) + source
         yield f"edges-{block}-https", control(fixed_blocks(block), https=True) + source
+        yield f"edges-{block}-inline", control(fixed_blocks(block), inline=True) + source
+        yield (f"inline-edges-{block}",
+               control(fixed_blocks(block), inline=True) + inline_edge_source(block))
     long_line = b"a" * 40
     for name, prefix in [("cr-h", b"h\rttp:/"), ("cr-ht", b"ht\rtp:/"),
                          ("cr-htt", b"htt\rp:/"), ("cr-http", b"http\r:/"),
@@ -60,7 +76,13 @@ def seeds():
         yield f"tail-{tail}-varying", control(VARYING_THEN_FAIL) + source
         source = b"see https:/" + b"t" * tail + b" after\n"
         yield f"tail-{tail}-https", control(ONE_BLOCK, https=True) + source
+    for tail in (63, 64, 65, 65535, 65536, 65537):
+        source = b"see https://" + b"t" * (tail - 1) + b". after\n"
+        yield f"inline-tail-{tail}", control(ONE_BLOCK, inline=True) + source
+        yield f"inline-tail-{tail}-varying", control(VARYING_THEN_FAIL, inline=True) + source
     yield "ctrl-z", control(VARYING_THEN_FAIL) + b"http:/a\x1ahttp:/b\n"
+    yield "inline-ctrl-z", control(VARYING_THEN_FAIL, inline=True) + b"http://a).\x1ahttp://b\n"
+    yield "inline-end", control(fixed_blocks(2), inline=True) + b"go http://"
     yield "empty-fail", control(VARYING_THEN_FAIL)
     yield "sjis", control(fixed_blocks(3)) + "表示 http:/ソフト|能 end".encode("cp932")
     # The charset detected: sources that show UTF-8 and sources that do not,

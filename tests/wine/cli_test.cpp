@@ -294,4 +294,22 @@ TEST(Converter, HttpsIsLinkedWithItsOption) {
                                        std::string(100, 'y') + "\r\n"));
 }
 
+// An address glued to Shift_JIS words on both sides, on a line long
+// enough for the SSE2 scanner: the inline style ends the link at the first
+// Japanese byte.
+TEST(Converter, InlineStyleLinksAnAddressGluedToShiftJisText) {
+  TemporaryCurrentDirectory directory;
+  const std::string before = "\x8f\xda\x82\xb5\x82\xad\x82\xcd";  // 詳しくは
+  const std::string after = "\x82\xf0\x8c\xa9\x82\xc4\x81\x42";   // を見て。
+  const std::string line = std::string(100, 'x') + before + "https://example.com/docs/" + after;
+  WriteFileBytes("memo.txt", line + "\r\n");
+  ASSERT_EQ(RunConverter("--link-style=inline memo.txt"), 0u);
+  std::string page;
+  ASSERT_TRUE(ReadFileBytes("memo.html", &page));
+  EXPECT_EQ(page, Page("memo.txt", std::string(100, 'x') + before +
+                                       "<A HREF=\"https://example.com/docs/\">"
+                                       "https://example.com/docs/</A>" +
+                                       after + "\r\n"));
+}
+
 }  // namespace
