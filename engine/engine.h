@@ -79,7 +79,7 @@ constexpr size_t kReadBlockSize = 1024 * 1024;
 // holds none. (Smaller where defined, for the fuzz target's short inputs.)
 #ifdef KESTROVA_CHARSET_WINDOW
 constexpr size_t kCharsetWindow = KESTROVA_CHARSET_WINDOW;
-constexpr size_t kCharsetLookAhead = 64 * KESTROVA_CHARSET_WINDOW;
+constexpr size_t kCharsetLookAhead = 16 * KESTROVA_CHARSET_WINDOW;
 #else
 constexpr size_t kCharsetWindow = 256 * 1024;
 constexpr size_t kCharsetLookAhead = 16 * 1024 * 1024;

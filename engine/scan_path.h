@@ -12,7 +12,7 @@
 //   KESTROVA_PAGE_BUFFER_CAPACITY  PageWriter's buffer (1 MiB unless
 //                                  defined; more than PageWriter::kMinRoom)
 //   KESTROVA_CHARSET_WINDOW        kCharsetWindow (256 KiB unless defined),
-//                                  and kCharsetLookAhead 64 times it
+//                                  and kCharsetLookAhead 16 times it
 #ifndef KESTROVA_ENGINE_SCAN_PATH_H_
 #define KESTROVA_ENGINE_SCAN_PATH_H_
 
