@@ -267,7 +267,10 @@ TEST_F(CliTest, TheCharsetIsDetectedUnlessGiven) {
 // looked at further, through reads that leave the page's own reading
 // where it was; "-" keeps to the window, from a pipe or from a file.
 TEST_F(CliTest, UnicodeAfterALongAsciiStartIsFoundInAFileOnly) {
-  const std::string source = std::string(300 * 1024, 'a') + "\n\xe3\x83\xa1\xe3\x83\xa2\n";
+  // The look ends well before the page's reading, which is past the first
+  // MiB by then.
+  const std::string source = std::string(300 * 1024, 'a') + "\n\xe3\x83\xa1\xe3\x83\xa2\n" +
+                             std::string(2 * 1024 * 1024, 'b');
   WriteFile("log.txt", source);
   const std::string body = ReferenceBody(source, true) + kReferenceFooter;
   Outcome file = Run({"log.txt"});

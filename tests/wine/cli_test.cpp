@@ -76,7 +76,10 @@ TEST(Converter, TheTitleIsRightUnderEitherCharset) {
 // own reading where it was; "-" keeps to the window, from a file too.
 TEST(Converter, UnicodeAfterALongAsciiStartIsFoundInAFileOnly) {
   TemporaryCurrentDirectory directory;
-  const std::string source = std::string(300 * 1024, 'a') + "\n\xe3\x83\xa1\xe3\x83\xa2\n";
+  // The look ends well before the page's reading, which is past the first
+  // MiB by then.
+  const std::string source = std::string(300 * 1024, 'a') + "\n\xe3\x83\xa1\xe3\x83\xa2\n" +
+                             std::string(2 * 1024 * 1024, 'b');
   WriteFileBytes("log.txt", source);
   const std::string body = kestrova::ReferenceBody(source, true) + kestrova::kReferenceFooter;
   ASSERT_EQ(RunConverter("log.txt"), 0u);
