@@ -22,9 +22,8 @@ std::string_view View(const unsigned char* data, size_t size) {
 // where there is neither. An ASCII file pays this over the whole look, so
 // the bytes are taken 64 at a time.
 size_t FirstStop(const unsigned char* data, size_t size) {
-  const void* ctrl_z = std::memchr(data, kCtrlZ, size);
-  const size_t end =
-      ctrl_z == nullptr ? size : static_cast<size_t>(static_cast<const unsigned char*>(ctrl_z) - data);
+  const auto* ctrl_z = static_cast<const unsigned char*>(std::memchr(data, kCtrlZ, size));
+  const size_t end = ctrl_z == nullptr ? size : static_cast<size_t>(ctrl_z - data);
   size_t i = 0;
   for (; end - i >= 64; i += 64) {
     uint64_t any = 0;
