@@ -172,6 +172,26 @@ TEST(CharsetLookTest, IsNotToldAsReadingAndReadsTheLookAtMostOnce) {
   }
 }
 
+// A look that fails finds nothing: the page is made from the reads as
+// ever, and declares what the window shows.
+TEST(CharsetLookTest, ThatFailsFindsNothingAndFailsNoPage) {
+  struct FailingLook : StringSource {
+    using StringSource::StringSource;
+    std::optional<ReadResult> ReadAt(uint64_t, unsigned char*, size_t) override {
+      return ReadResult{0, true};
+    }
+  };
+  const std::string source = AsciiToEdge(0) + kMemo;
+  FailingLook in(source);
+  StringSink out;
+  DocumentOptions options;
+  options.title = "t.txt";
+  options.charset = kDetected;
+  ASSERT_EQ(WriteHtmlDocument(in, out, options), DocumentStatus::kOk);
+  EXPECT_TRUE(out.data() == ReferenceHeader("t.txt", "Shift_JIS") +
+                                ReferenceBody(source, true, kMaxAddressTail) + kReferenceFooter);
+}
+
 INSTANTIATE_TEST_SUITE_P(Cases, CharsetTest, testing::ValuesIn(kCharsetCases),
                          [](const testing::TestParamInfo<CharsetCase>& c) {
                            return c.param.name;
