@@ -1,6 +1,7 @@
 #include <cstring>
 #include <optional>
 
+#include "engine/charset.h"
 #include "engine/engine.h"
 #include "engine/escape.h"
 #include "engine/kept_buffer.h"
@@ -8,7 +9,6 @@
 #include "engine/page_writer.h"
 #include "engine/paths.h"
 #include "engine/scanner.h"
-#include "engine/utf8.h"
 
 namespace kestrova {
 namespace {
@@ -416,31 +416,6 @@ class StyledBody {
   const TakeFunction<true> take_inline_ = TakeFor<true>(ActiveScanPath());
 };
 
-// Reads the first block until it holds the charset window, the source ends
-// or a read fails, so that what is decided on the window does not depend
-// on how the source hands its bytes over (a pipe gives what it holds at the
-// moment). *ended says that the source ended: a terminal reports its end
-// once, so it is not asked again.
-ReadResult ReadCharsetWindow(ByteSource& source, unsigned char* block, bool* ended) {
-  size_t size = 0;
-  for (;;) {
-    ReadResult read = source.Read(block + size, kReadBlockSize - size);
-    size += read.size;
-    *ended = read.size == 0;
-    if (read.failed || read.size == 0 || size >= kCharsetWindow) return {size, read.failed};
-  }
-}
-
-// The name of the character set the page declares, for the source's first
-// block of size bytes; a detection looks at its first kCharsetWindow only.
-std::string_view CharsetName(DeclaredCharset charset, const unsigned char* first_block,
-                             size_t size) {
-  if (!charset.detected()) return charset.name();
-  const size_t window = size < kCharsetWindow ? size : kCharsetWindow;
-  return ShowsUtf8({reinterpret_cast<const char*>(first_block), window}) ? "UTF-8"
-                                                                         : "Shift_JIS";
-}
-
 }  // namespace
 
 DocumentStatus WriteHtmlDocument(ByteSource& source, ByteSink& sink,
@@ -449,7 +424,9 @@ DocumentStatus WriteHtmlDocument(ByteSource& source, ByteSink& sink,
   bool ended = false;
   ReadResult read = options.charset.detected() ? ReadCharsetWindow(source, block.data(), &ended)
                                                : source.Read(block.data(), kReadBlockSize);
-  const std::string_view charset = CharsetName(options.charset, block.data(), read.size);
+  const std::string_view charset = options.charset.detected()
+                                       ? DetectedCharset(source, block.data(), read.size)
+                                       : options.charset.name();
   PageWriter out(sink);
   WriteHeader(out, TitleMarkup(options.title, charset), charset);
 

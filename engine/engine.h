@@ -19,13 +19,14 @@
 //   source: every CR byte is dropped, the first 0x1A ends the source, every
 //           other byte (0x00 included) is taken as it is;
 //   page:   every LF reaches the file as CR LF.
-// Bytes 0x80-0xFF pass untouched; nothing is decoded. (The source's first
-// kCharsetWindow bytes may be looked at, for the character set the page
-// declares.)
+// Bytes 0x80-0xFF pass untouched; nothing is decoded. (Some of the source's
+// bytes may be looked at first, for the character set the page declares:
+// DeclaredCharset.)
 #ifndef KESTROVA_ENGINE_ENGINE_H_
 #define KESTROVA_ENGINE_ENGINE_H_
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -44,6 +45,16 @@ class ByteSource {
  public:
   virtual ~ByteSource() = default;
   virtual ReadResult Read(unsigned char* buffer, size_t capacity) = 0;
+  // Reads the bytes from offset on (counted from the source's start)
+  // without moving where Read goes on; size 0 at the end. nullopt where the
+  // source offers no such reads, as a pipe, a terminal or the standard
+  // input does not: only a source that is a regular file of its own offers
+  // them, for the charset detection to look further (DeclaredCharset).
+  virtual std::optional<ReadResult> ReadAt(uint64_t offset, unsigned char* buffer,
+                                           size_t capacity) {
+    (void)offset, (void)buffer, (void)capacity;
+    return std::nullopt;
+  }
 };
 
 // Final bytes of a page. Write returns false when they could not be stored.
@@ -61,11 +72,20 @@ class ByteSink {
 // conversion's peak well under 8 MiB.
 constexpr size_t kReadBlockSize = 1024 * 1024;
 
-// How much of the source's start shows its character set, where that is
-// detected (DeclaredCharset): a size of its own, so that a change of the
-// read block leaves the choice of every page as it was.
+// How much of the source shows its character set, where that is detected
+// (DeclaredCharset): a size of its own, so that a change of the read block
+// leaves the choice of every page as it was. And how far past the window
+// the detection looks for the first byte beyond ASCII, where the window
+// holds none. (Smaller where defined, for the fuzz target's short inputs.)
+#ifdef KESTROVA_CHARSET_WINDOW
+constexpr size_t kCharsetWindow = KESTROVA_CHARSET_WINDOW;
+constexpr size_t kCharsetLookAhead = 16 * KESTROVA_CHARSET_WINDOW;
+#else
 constexpr size_t kCharsetWindow = 256 * 1024;
-static_assert(kCharsetWindow <= kReadBlockSize, "the window is read as the first block");
+constexpr size_t kCharsetLookAhead = 16 * 1024 * 1024;
+#endif
+static_assert(kCharsetWindow < kReadBlockSize,
+              "the window and a byte past it are read as the first block");
 
 // Told of each block read from a source, as it is read: for a front end
 // that shows how far a conversion has come.
@@ -90,7 +110,12 @@ enum class LinkMode {
 // one detected from the source, "UTF-8" where the source's first
 // kCharsetWindow bytes show UTF-8 (ShowsUtf8 in utf8.h), else "Shift_JIS".
 // To detect it those bytes are read whole, into the first block, before
-// the header is written.
+// the header is written. Where they are all ASCII, no 0x1A among them, and
+// the source goes on past them, a source that offers ByteSource::ReadAt is
+// looked at further: the first byte beyond ASCII in the kCharsetLookAhead
+// bytes after the window, before any 0x1A, and the kCharsetWindow bytes
+// from it on decide by the same rule. This look is not told to the
+// ReadObserver; a failed look finds nothing.
 class DeclaredCharset {
  public:
   // name as given, declared without a look at the source.

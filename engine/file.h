@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "engine/engine.h"
@@ -35,12 +36,24 @@ class FileReader : public ByteSource {
   // The system error of the failed read, if one failed.
   int error() const { return error_; }
 
+  // Offered for a regular file that Open opened, never for the standard
+  // input: pread on POSIX; on Windows a second handle of the open file
+  // (ReOpenFile, no second lookup by name), made at the first ReadAt, whose
+  // file pointer is its own. A failure here leaves error() as it was.
+  std::optional<ReadResult> ReadAt(uint64_t offset, unsigned char* buffer,
+                                   size_t capacity) override;
+
  private:
   friend class FileWriter;
   intptr_t handle_ = -1;
   bool owned_ = false;
   int error_ = 0;
   ConvertStatus open_status_ = ConvertStatus::kSourceOpenFailed;
+#ifdef _WIN32
+  intptr_t look_handle_ = -1;  // for ReadAt, once made
+#else
+  bool regular_file_ = false;  // Open opened one: ReadAt is offered
+#endif
 };
 
 // A page file, or the standard output.

@@ -318,6 +318,7 @@ int FileReader::Open(const std::string& path) {
   }
   handle_ = fd;
   owned_ = true;
+  regular_file_ = S_ISREG(info.st_mode);
   return 0;
 }
 
@@ -340,6 +341,17 @@ void FileReader::Close() {
   if (owned_) close(Fd(handle_));
   handle_ = -1;
   owned_ = false;
+  regular_file_ = false;
+}
+
+std::optional<ReadResult> FileReader::ReadAt(uint64_t offset, unsigned char* buffer,
+                                             size_t capacity) {
+  if (!regular_file_) return std::nullopt;
+  for (;;) {
+    ssize_t got = pread(Fd(handle_), buffer, capacity, static_cast<off_t>(offset));
+    if (got >= 0) return ReadResult{static_cast<size_t>(got), false};
+    if (errno != EINTR) return ReadResult{0, true};
+  }
 }
 
 FileWriter::~FileWriter() { Discard(); }

@@ -152,6 +152,31 @@ void FileReader::Close() {
   if (owned_) CloseHandle(Handle(handle_));
   handle_ = -1;
   owned_ = false;
+  if (look_handle_ != -1) CloseHandle(Handle(look_handle_));
+  look_handle_ = -1;
+}
+
+std::optional<ReadResult> FileReader::ReadAt(uint64_t offset, unsigned char* buffer,
+                                             size_t capacity) {
+  if (look_handle_ == -1) {
+    if (!owned_ || GetFileType(Handle(handle_)) != FILE_TYPE_DISK) return std::nullopt;
+    // A read at an offset on a handle opened without FILE_FLAG_OVERLAPPED
+    // moves that handle's file pointer: so not through handle_, whose
+    // pointer is where the conversion's Read goes on.
+    HANDLE look = ReOpenFile(Handle(handle_), GENERIC_READ, kAllSharing, 0);
+    if (look == INVALID_HANDLE_VALUE) return ReadResult{0, true};
+    look_handle_ = Stored(look);
+  }
+  OVERLAPPED at = {};
+  at.Offset = static_cast<DWORD>(offset);
+  at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+  DWORD got = 0;
+  if (ReadFile(Handle(look_handle_), buffer, static_cast<DWORD>(capacity), &got, &at)) {
+    return ReadResult{got, false};
+  }
+  // Past the end, a read at an offset fails with this instead of giving 0.
+  if (GetLastError() == ERROR_HANDLE_EOF) return ReadResult{0, false};
+  return ReadResult{0, true};
 }
 
 FileWriter::~FileWriter() { Discard(); }

@@ -6,10 +6,13 @@
 //     can be run on a machine whose processor would pick another.
 //
 // Compile definitions that shrink the engine's limits, so that tests and
-// fuzz targets reach them with small inputs (see page_writer.h and link_detector.h):
+// fuzz targets reach them with small inputs (see page_writer.h, link_detector.h
+// and engine.h):
 //   KESTROVA_MAX_ADDRESS_TAIL      kMaxAddressTail (65536 unless defined)
 //   KESTROVA_PAGE_BUFFER_CAPACITY  PageWriter's buffer (1 MiB unless
 //                                  defined; more than PageWriter::kMinRoom)
+//   KESTROVA_CHARSET_WINDOW        kCharsetWindow (256 KiB unless defined),
+//                                  and kCharsetLookAhead 16 times it
 #ifndef KESTROVA_ENGINE_SCAN_PATH_H_
 #define KESTROVA_ENGINE_SCAN_PATH_H_
 

@@ -43,13 +43,13 @@ bool IsUtf8(std::string_view text) {
   return true;
 }
 
-bool ShowsUtf8(std::string_view start) {
+bool ShowsUtf8(std::string_view stretch, bool ends_source) {
   constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-  if (start.substr(0, kByteOrderMark.size()) == kByteOrderMark) return true;
+  if (stretch.substr(0, kByteOrderMark.size()) == kByteOrderMark) return true;
   bool beyond_ascii = false;
-  for (std::string_view rest = start; !rest.empty();) {
+  for (std::string_view rest = stretch; !rest.empty();) {
     Utf8Sequence sequence = DecodeUtf8(rest);
-    if (sequence.size == 0) return sequence.cut;
+    if (sequence.size == 0) return sequence.cut && !ends_source;
     beyond_ascii = beyond_ascii || sequence.size > 1;
     rest.remove_prefix(sequence.size);
   }

@@ -25,12 +25,13 @@ Utf8Sequence DecodeUtf8(std::string_view text);
 // Whether all of text is well-formed UTF-8.
 bool IsUtf8(std::string_view text);
 
-// Whether the start of a source (its first kCharsetWindow bytes, engine.h)
+// Whether a stretch of a source (kCharsetWindow bytes of it, engine.h)
 // shows a UTF-8 text: it begins with the byte order mark, or it is
 // well-formed UTF-8 with at least one character beyond ASCII. A sequence
-// cut by the start's end counts as such a character: the edge may fall
-// inside one.
-bool ShowsUtf8(std::string_view start);
+// cut by the stretch's end counts as such a character where the source goes
+// on past it, since the edge may fall inside one; where the source ends
+// there (ends_source), it is no UTF-8.
+bool ShowsUtf8(std::string_view stretch, bool ends_source);
 
 }  // namespace kestrova
 

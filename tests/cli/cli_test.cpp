@@ -263,6 +263,27 @@ TEST_F(CliTest, TheCharsetIsDetectedUnlessGiven) {
   }
 }
 
+// A FILE operand that is ASCII for longer than the detection's window is
+// looked at further, through reads that leave the page's own reading
+// where it was; "-" keeps to the window, from a pipe or from a file.
+TEST_F(CliTest, UnicodeAfterALongAsciiStartIsFoundInAFileOnly) {
+  // The look ends well before the page's reading, which is past the first
+  // MiB by then.
+  const std::string source = std::string(300 * 1024, 'a') + "\n\xe3\x83\xa1\xe3\x83\xa2\n" +
+                             std::string(2 * 1024 * 1024, 'b');
+  WriteFile("log.txt", source);
+  const std::string body = ReferenceBody(source, true) + kReferenceFooter;
+  Outcome file = Run({"log.txt"});
+  EXPECT_EQ(file.exit_status, 0) << file.err;
+  EXPECT_TRUE(ReadFile("log.html") == ReferenceHeader("log.txt", "UTF-8") + body);
+  for (const std::string& line : {"cat log.txt | " + CommandLine({"-"}) + " >.stdout",
+                                  CommandLine({"-"}) + " <log.txt >.stdout"}) {
+    Outcome stream = RunShell(line);
+    EXPECT_EQ(stream.exit_status, 0) << line << ": " << stream.err;
+    EXPECT_TRUE(ReadFile(".stdout") == ReferenceHeader("", "Shift_JIS") + body) << line;
+  }
+}
+
 TEST_F(CliTest, HttpsIsLinkedOnlyWithItsOption) {
   const std::string text = "https://s http://p\r\n";
   WriteFile("memo.txt", text);

@@ -23,69 +23,173 @@ std::string AsciiToEdge(size_t short_of_edge) {
 }
 
 constexpr DeclaredCharset kDetected = DeclaredCharset::Detected();
+constexpr size_t kWhole = 1 << 20;  // reads as large as the first block
 
 struct CharsetCase {
   const char* name;
   std::string source;
   size_t read_size;  // the most the source gives in one read
   DeclaredCharset charset;
-  const char* declared;  // what the page declares
+  const char* declared;            // by a stream, as a pipe or a terminal
+  const char* declared_from_file;  // by a source that offers ReadAt
 };
 
 void PrintTo(const CharsetCase& c, std::ostream* out) { *out << c.name; }
 
 const CharsetCase kCharsetCases[] = {
-    {"ByteOrderMark", kByteOrderMark + "plain", 1 << 20, kDetected, "UTF-8"},
-    {"ByteOrderMarkBeforeShiftJis", kByteOrderMark + kJapanese, 1 << 20, kDetected, "UTF-8"},
-    {"Utf8BeyondAscii", "a " + kMemo + " <b>\n", 1 << 20, kDetected, "UTF-8"},
-    {"PureAscii", "plain <ascii> & \"text\"\r\n", 1 << 20, kDetected, "Shift_JIS"},
-    {"ShiftJisJapanese", kJapanese + "\r\n", 1 << 20, kDetected, "Shift_JIS"},
-    {"Utf8ThenAByteNoSequenceHas", kMemo + "\xff", 1 << 20, kDetected, "Shift_JIS"},
-    // F5 to F7 once led four bytes, but only to values beyond U+10FFFF.
-    {"Utf8ThenALeadBeyondF4", kMemo + "\xf5\x80\x80\x80", 1 << 20, kDetected, "Shift_JIS"},
-    // The first block's edge falls inside a character: its first byte, or
-    // three of four, are in the block.
-    {"SequenceCutByTheFirstBlock", AsciiToEdge(1) + kMemo, 1 << 20, kDetected, "UTF-8"},
-    {"FourByteSequenceCutByTheFirstBlock", kMemo + AsciiToEdge(9) + "\xf0\x9f\x98\x80",
-     1 << 20, kDetected, "UTF-8"},
-    // E0 80 begins only overlong forms: cut or not, it is no UTF-8.
-    {"IllFormedStartCutByTheFirstBlock", AsciiToEdge(2) + "\xe0\x80\xaf", 1 << 20, kDetected,
-     "Shift_JIS"},
-    // The first block decides, whatever follows it.
-    {"ShiftJisAfterTheFirstBlock", kMemo + AsciiToEdge(6) + kJapanese, 1 << 20, kDetected,
+    {"ByteOrderMark", kByteOrderMark + "plain", kWhole, kDetected, "UTF-8", "UTF-8"},
+    {"ByteOrderMarkBeforeShiftJis", kByteOrderMark + kJapanese, kWhole, kDetected, "UTF-8",
      "UTF-8"},
-    {"Utf8AfterTheFirstBlock", AsciiToEdge(0) + kMemo, 1 << 20, kDetected, "Shift_JIS"},
-    // A source that gives its bytes in small reads, as a pipe may: the
-    // first block is still read whole.
-    {"Utf8BeyondTheFirstRead", std::string(5000, 'x') + kMemo, 1000, kDetected, "UTF-8"},
-    {"ByteOrderMarkInOneByteReads", kByteOrderMark + "x", 1, kDetected, "UTF-8"},
-    // A given name is declared without a look at the source.
-    {"GivenNameOverUtf8", kByteOrderMark + kMemo, 1 << 20, DeclaredCharset::Named("EUC-JP"),
-     "EUC-JP"},
-    {"GivenShiftJisOverUtf8", kMemo, 1 << 20, DeclaredCharset::Named("Shift_JIS"),
+    {"Utf8BeyondAscii", "a " + kMemo + " <b>\n", kWhole, kDetected, "UTF-8", "UTF-8"},
+    {"PureAscii", "plain <ascii> & \"text\"\r\n", kWhole, kDetected, "Shift_JIS", "Shift_JIS"},
+    {"ShiftJisJapanese", kJapanese + "\r\n", kWhole, kDetected, "Shift_JIS", "Shift_JIS"},
+    {"Utf8ThenAByteNoSequenceHas", kMemo + "\xff", kWhole, kDetected, "Shift_JIS",
      "Shift_JIS"},
+    // F5 to F7 once led four bytes, but only to values beyond U+10FFFF.
+    {"Utf8ThenALeadBeyondF4", kMemo + "\xf5\x80\x80\x80", kWhole, kDetected, "Shift_JIS",
+     "Shift_JIS"},
+    // The window's edge falls inside a character, the source going on: its
+    // first byte, or three of four, are in the window.
+    {"SequenceCutByTheWindow", AsciiToEdge(1) + kMemo, kWhole, kDetected, "UTF-8", "UTF-8"},
+    {"FourByteSequenceCutByTheWindow", kMemo + AsciiToEdge(9) + "\xf0\x9f\x98\x80", kWhole,
+     kDetected, "UTF-8", "UTF-8"},
+    // Reads that fill the window exactly: one more tells that it goes on.
+    {"SequenceCutByTheWindowInReadsThatFillIt", AsciiToEdge(1) + "\xe3x", 4096, kDetected,
+     "UTF-8", "UTF-8"},
+    // A character cut by the source's end is none, wherever the end is.
+    {"SequenceCutByTheSourcesEnd", "ab\xe3", kWhole, kDetected, "Shift_JIS", "Shift_JIS"},
+    {"FourByteSequenceCutByTheSourcesEnd", kMemo + "\xf0\x9f\x98", kWhole, kDetected,
+     "Shift_JIS", "Shift_JIS"},
+    {"SequenceCutByTheSourcesEndAtTheWindowsEdge", AsciiToEdge(1) + "\xe3", 4096, kDetected,
+     "Shift_JIS", "Shift_JIS"},
+    // E0 80 begins only overlong forms: cut or not, it is no UTF-8.
+    {"IllFormedStartCutByTheWindow", AsciiToEdge(2) + "\xe0\x80\xaf", kWhole, kDetected,
+     "Shift_JIS", "Shift_JIS"},
+    // A window with a character beyond ASCII decides, whatever follows it.
+    {"ShiftJisAfterTheWindow", kMemo + AsciiToEdge(6) + kJapanese, kWhole, kDetected, "UTF-8",
+     "UTF-8"},
+    // An ASCII window: a stream keeps to it; a file is looked at further,
+    // from its first byte beyond ASCII on.
+    {"Utf8AfterAnAsciiWindow", AsciiToEdge(0) + kMemo, kWhole, kDetected, "Shift_JIS",
+     "UTF-8"},
+    {"Utf8AfterAnAsciiWindowInSmallReads", AsciiToEdge(0) + std::string(5000, 'y') + kMemo,
+     1000, kDetected, "Shift_JIS", "UTF-8"},
+    {"ShiftJisAfterAnAsciiWindow", AsciiToEdge(0) + kJapanese + "\r\n", kWhole, kDetected,
+     "Shift_JIS", "Shift_JIS"},
+    {"IllFormedAfterAnAsciiWindow", AsciiToEdge(0) + kMemo + "\xff", kWhole, kDetected,
+     "Shift_JIS", "Shift_JIS"},
+    {"Utf8AtTheLooksLastByte", std::string(kCharsetWindow + kCharsetLookAhead - 1, 'x') + kMemo,
+     kWhole, kDetected, "Shift_JIS", "UTF-8"},
+    {"Utf8BeyondTheLook", std::string(kCharsetWindow + kCharsetLookAhead, 'x') + kMemo, kWhole,
+     kDetected, "Shift_JIS", "Shift_JIS"},
+    // Ctrl-Z ends the source: the look stops at it, and does not begin
+    // past one in the window.
+    {"CtrlZBeforeTheFirstByteBeyondAscii", AsciiToEdge(0) + "\x1a" + kMemo, kWhole, kDetected,
+     "Shift_JIS", "Shift_JIS"},
+    {"CtrlZInAnAsciiWindow", "a\x1a" + AsciiToEdge(2) + kMemo, kWhole, kDetected, "Shift_JIS",
+     "Shift_JIS"},
+    // The stretch after the window is cut as the window is: by the
+    // source's end (no UTF-8), or by its own edge (UTF-8).
+    {"CutWhereTheSourceEndsAfterAnAsciiWindow", AsciiToEdge(0) + kMemo + "\xe3\x83", kWhole,
+     kDetected, "Shift_JIS", "Shift_JIS"},
+    {"CutByTheLaterStretchsEdge", AsciiToEdge(0) + kMemo + AsciiToEdge(7) + kMemo, kWhole,
+     kDetected, "Shift_JIS", "UTF-8"},
+    // A source that gives its bytes in small reads, as a pipe may: the
+    // window is still read whole.
+    {"Utf8BeyondTheFirstRead", std::string(5000, 'x') + kMemo, 1000, kDetected, "UTF-8",
+     "UTF-8"},
+    {"ByteOrderMarkInOneByteReads", kByteOrderMark + "x", 1, kDetected, "UTF-8", "UTF-8"},
+    // A given name is declared without a look at the source.
+    {"GivenNameOverUtf8", kByteOrderMark + kMemo, kWhole, DeclaredCharset::Named("EUC-JP"),
+     "EUC-JP", "EUC-JP"},
+    {"GivenShiftJisOverUtf8", AsciiToEdge(0) + kMemo, kWhole,
+     DeclaredCharset::Named("Shift_JIS"), "Shift_JIS", "Shift_JIS"},
 };
 
 class CharsetTest : public testing::TestWithParam<CharsetCase> {};
 
 // The page declares the charset, and its body is the source's bytes as
-// ever, a byte order mark included.
+// ever, a byte order mark included: a look further moves none of the
+// reads the body is made of.
 TEST_P(CharsetTest, IsDeclaredAndTheBodyIsUnchanged) {
   const CharsetCase& c = GetParam();
-  for (bool links : {false, true}) {
-    StringSource in(c.source, c.read_size);
+  for (bool from_file : {false, true}) {
+    const char* declared = from_file ? c.declared_from_file : c.declared;
+    for (bool links : {false, true}) {
+      StringSource stream(c.source, c.read_size);
+      FileLikeSource file(c.source, c.read_size);
+      StringSink out;
+      DocumentOptions options;
+      options.title = "t.txt";
+      options.links = links ? LinkMode::kHttp : LinkMode::kNone;
+      options.charset = c.charset;
+      ByteSource& in = from_file ? static_cast<ByteSource&>(file) : stream;
+      ASSERT_EQ(WriteHtmlDocument(in, out, options), DocumentStatus::kOk);
+      EXPECT_TRUE(out.data() == ReferenceHeader("t.txt", declared) +
+                                    ReferenceBody(c.source, links, kMaxAddressTail) +
+                                    kReferenceFooter)
+          << "from a file " << from_file << ", links " << links
+          << ", declared: " << out.data().substr(0, out.data().find("\">"));
+    }
+    // The fuzz target's oracle keeps the same rule.
+    if (c.charset.detected()) {
+      EXPECT_EQ(ReferenceShowsUtf8(c.source, from_file) ? "UTF-8" : "Shift_JIS",
+                std::string(declared))
+          << "from a file " << from_file;
+    }
+  }
+}
+
+// The look past the window is the detection's own: the progress of the
+// reading is told only of the blocks the page is made of, and an ASCII
+// file larger than the look pays for the look once.
+TEST(CharsetLookTest, IsNotToldAsReadingAndReadsTheLookAtMostOnce) {
+  struct Total : ReadObserver {
+    void BlockRead(size_t size) override { total += size; }
+    size_t total = 0;
+  };
+  const struct {
+    std::string source;
+    size_t read_at_bytes;  // what the look reads
+  } cases[] = {
+      // Up to the first byte beyond ASCII, then the window from it on and
+      // a byte past it.
+      {AsciiToEdge(0) + std::string(5000, 'y') + kMemo + std::string(kReadBlockSize, 'x'),
+       5000 + kCharsetWindow + 1},
+      {std::string(kCharsetWindow + kCharsetLookAhead + kReadBlockSize, 'x'), kCharsetLookAhead},
+  };
+  for (const auto& c : cases) {
+    FileLikeSource in(c.source);
     StringSink out;
+    Total told;
     DocumentOptions options;
     options.title = "t.txt";
-    options.links = links ? LinkMode::kHttp : LinkMode::kNone;
-    options.charset = c.charset;
+    options.charset = kDetected;
+    options.read_observer = &told;
     ASSERT_EQ(WriteHtmlDocument(in, out, options), DocumentStatus::kOk);
-    EXPECT_TRUE(out.data() == ReferenceHeader("t.txt", c.declared) +
-                                  ReferenceBody(c.source, links, kMaxAddressTail) +
-                                  kReferenceFooter)
-        << "links " << links << ", declared: "
-        << out.data().substr(0, out.data().find("\">"));
+    EXPECT_EQ(told.total, c.source.size());
+    EXPECT_EQ(in.read_at_bytes(), c.read_at_bytes);
   }
+}
+
+// A look that fails finds nothing: the page is made from the reads as
+// ever, and declares what the window shows.
+TEST(CharsetLookTest, ThatFailsFindsNothingAndFailsNoPage) {
+  struct FailingLook : StringSource {
+    using StringSource::StringSource;
+    std::optional<ReadResult> ReadAt(uint64_t, unsigned char*, size_t) override {
+      return ReadResult{0, true};
+    }
+  };
+  const std::string source = AsciiToEdge(0) + kMemo;
+  FailingLook in(source);
+  StringSink out;
+  DocumentOptions options;
+  options.title = "t.txt";
+  options.charset = kDetected;
+  ASSERT_EQ(WriteHtmlDocument(in, out, options), DocumentStatus::kOk);
+  EXPECT_TRUE(out.data() == ReferenceHeader("t.txt", "Shift_JIS") +
+                                ReferenceBody(source, true, kMaxAddressTail) + kReferenceFooter);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CharsetTest, testing::ValuesIn(kCharsetCases),

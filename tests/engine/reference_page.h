@@ -155,13 +155,14 @@ inline std::string ReferenceInlineBody(std::string_view source, size_t max_tail 
 
 }  // namespace kestrova
 
-// Whether a detected charset is UTF-8: the source's first 256 KiB begin
+// Whether a stretch of a source shows UTF-8: its first window bytes begin
 // with the byte order mark, or are well-formed UTF-8 with a character
-// beyond ASCII, or with a character cut by their end. Well-formed as the
-// Unicode standard's table of sequences has it: a lead byte's range gives
-// the range of each byte after it.
-inline bool ReferenceShowsUtf8(std::string_view source) {
-  const std::string_view start = source.substr(0, 256 * 1024);
+// beyond ASCII, or with a character cut by their end where the source goes
+// on. Well-formed as the Unicode standard's table of sequences has it: a
+// lead byte's range gives the range of each byte after it.
+inline bool ReferenceStretchShowsUtf8(std::string_view stretch_and_on, size_t window) {
+  const std::string_view start = stretch_and_on.substr(0, window);
+  const bool source_goes_on = stretch_and_on.size() > window;
   if (start.substr(0, 3) == "\xef\xbb\xbf") return true;
   struct Row {
     unsigned char lead_low, lead_high;
@@ -189,7 +190,7 @@ inline bool ReferenceShowsUtf8(std::string_view source) {
     }
     if (row == nullptr) return false;
     for (size_t k = 1; k < row->size; ++k) {
-      if (at + k == start.size()) return true;  // cut by the end
+      if (at + k == start.size()) return source_goes_on;  // cut by the end
       const unsigned char later = static_cast<unsigned char>(start[at + k]);
       if (later < row->low[k - 1] || later > row->high[k - 1]) return false;
     }
@@ -197,6 +198,29 @@ inline bool ReferenceShowsUtf8(std::string_view source) {
     at += row->size;
   }
   return beyond_ascii;
+}
+
+// Whether a detected charset is UTF-8. The source's first window bytes
+// decide, unless they are all ASCII without a 0x1A, the source goes on past
+// them and it offers positioned reads (reads_at: a regular file): then the
+// first byte beyond ASCII in the look_ahead bytes after the window, before
+// any 0x1A, begins the stretch that decides; no such byte, Shift_JIS.
+inline bool ReferenceShowsUtf8(std::string_view source, bool reads_at,
+                               size_t window = 256 * 1024,
+                               size_t look_ahead = 16 * 1024 * 1024) {
+  auto stops = [](char c) { return static_cast<unsigned char>(c) >= 0x80 || c == '\x1a'; };
+  bool ascii_window = true;
+  for (size_t at = 0; at < window && at < source.size(); ++at) {
+    if (stops(source[at])) ascii_window = false;
+  }
+  if (!reads_at || !ascii_window || source.size() <= window) {
+    return ReferenceStretchShowsUtf8(source, window);
+  }
+  for (size_t at = window; at < window + look_ahead && at < source.size(); ++at) {
+    if (source[at] == '\x1a') return false;
+    if (stops(source[at])) return ReferenceStretchShowsUtf8(source.substr(at), window);
+  }
+  return false;
 }
 
 #endif  // KESTROVA_TESTS_ENGINE_REFERENCE_PAGE_H_

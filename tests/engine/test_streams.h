@@ -3,7 +3,9 @@
 #define KESTROVA_TESTS_ENGINE_TEST_STREAMS_H_
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "engine/engine.h"
@@ -27,11 +29,35 @@ class StringSource : public ByteSource {
     return {size, false};
   }
 
- private:
+ protected:
   std::string data_;
   size_t block_size_;
   size_t fail_after_;
   size_t position_ = 0;
+};
+
+// A StringSource that offers positioned reads too, as a regular file does:
+// each of at most block_size bytes, failing from fail_after on as Read
+// does. Counts the bytes they gave.
+class FileLikeSource : public StringSource {
+ public:
+  using StringSource::StringSource;
+
+  std::optional<ReadResult> ReadAt(uint64_t offset, unsigned char* buffer,
+                                   size_t capacity) override {
+    if (offset >= fail_after_) return ReadResult{0, true};
+    if (offset >= data_.size()) return ReadResult{0, false};
+    const size_t at = static_cast<size_t>(offset);
+    size_t size = std::min({capacity, block_size_, data_.size() - at, fail_after_ - at});
+    std::memcpy(buffer, data_.data() + at, size);
+    read_at_bytes_ += size;
+    return ReadResult{size, false};
+  }
+
+  size_t read_at_bytes() const { return read_at_bytes_; }
+
+ private:
+  size_t read_at_bytes_ = 0;
 };
 
 // Collects everything written; optionally refuses writes once it holds

@@ -11,15 +11,19 @@
 // The second byte:
 //   bit 0      the charset detected (1) or given by name (0);
 //   bit 1      with links, the link style: inline (1) or after (0);
-//   bits 2-7   not used yet: 0 in the seeds.
+//   bit 2      the source offers positioned reads (1), as a regular file
+//              does, or not (0); they give as much as its reads do;
+//   bits 3-7   not used yet: 0 in the seeds.
 // Each input is converted into a sink that stores everything once on every
 // scanner path this processor can run, and then on one of them again into
 // sinks that fail after K writes.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -57,8 +61,8 @@ ReadPattern ReadPatternOf(unsigned char control) {
 // reproduces from its input alone.
 class PatternSource : public ByteSource {
  public:
-  PatternSource(std::string_view data, ReadPattern pattern, uint32_t seed)
-      : data_(data), pattern_(pattern), random_(seed | 1u) {}
+  PatternSource(std::string_view data, ReadPattern pattern, uint32_t seed, bool reads_at)
+      : data_(data), pattern_(pattern), random_(seed | 1u), reads_at_(reads_at) {}
 
   ReadResult Read(unsigned char* buffer, size_t capacity) override {
     size_t left = data_.size() - position_;
@@ -77,6 +81,17 @@ class PatternSource : public ByteSource {
     return {size, false};
   }
 
+  std::optional<ReadResult> ReadAt(uint64_t offset, unsigned char* buffer,
+                                   size_t capacity) override {
+    if (!reads_at_) return std::nullopt;
+    if (offset >= data_.size()) return ReadResult{0, false};
+    const size_t at = static_cast<size_t>(offset);
+    size_t size = std::min(capacity, data_.size() - at);
+    if (pattern_.kind == ReadPattern::kFixedBlocks) size = std::min(size, pattern_.block_size);
+    std::memcpy(buffer, data_.data() + at, size);
+    return ReadResult{size, false};
+  }
+
  private:
   uint32_t Next() {  // xorshift32
     random_ ^= random_ << 13;
@@ -88,6 +103,7 @@ class PatternSource : public ByteSource {
   std::string_view data_;
   ReadPattern pattern_;
   uint32_t random_;
+  bool reads_at_;
   size_t position_ = 0;
 };
 
@@ -141,10 +157,10 @@ void Check(bool holds, const char* what) {
 // Converts the source into sinks that fail after each of a few write counts:
 // none stored, half of them, all but the last.
 void CheckWriteFailures(std::string_view source, ReadPattern pattern,
-                        uint32_t seed, const DocumentOptions& options,
+                        uint32_t seed, bool reads_at, const DocumentOptions& options,
                         const std::string& page, size_t writes) {
   for (size_t accepted : {size_t{0}, writes / 2, writes - 1}) {
-    PatternSource input(source, pattern, seed);
+    PatternSource input(source, pattern, seed, reads_at);
     CountingSink sink(accepted);
     DocumentStatus status = WriteHtmlDocument(input, sink, options);
     Check(status == DocumentStatus::kWriteFailed, "a failed write was not reported");
@@ -177,11 +193,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                   : https         ? LinkMode::kHttpAndHttps
                                   : LinkMode::kHttp;
   const bool detected = (choices & 1) != 0;
+  const bool reads_at = (choices & 4) != 0;
   options.charset = detected ? DeclaredCharset::Detected() : DeclaredCharset::Named(kGivenCharset);
 
-  const std::string_view charset = !detected                   ? kGivenCharset
-                                   : ReferenceShowsUtf8(source) ? "UTF-8"
-                                                                : "Shift_JIS";
+  const bool shows_utf8 =
+      detected && ReferenceShowsUtf8(source, reads_at, kCharsetWindow, kCharsetLookAhead);
+  const std::string_view charset = !detected    ? kGivenCharset
+                                   : shows_utf8 ? "UTF-8"
+                                                : "Shift_JIS";
   const std::string body =
       inline_style ? ReferenceInlineBody(source, KESTROVA_MAX_ADDRESS_TAIL)
                    : ReferenceBody(source, links, KESTROVA_MAX_ADDRESS_TAIL, https);
@@ -195,14 +214,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const ScanPath failing_writes_path = paths[seed % paths.size()];
   for (ScanPath path : paths) {
     ForceScanPath(path);
-    PatternSource input(source, pattern, seed);
+    PatternSource input(source, pattern, seed, reads_at);
     CountingSink sink;
     DocumentStatus status = WriteHtmlDocument(input, sink, options);
     Check(sink.stored() == page, "the page differs from the reference page");
     Check(status == (read_fails ? DocumentStatus::kReadFailed : DocumentStatus::kOk),
           "wrong status after a whole page");
     if (path == failing_writes_path) {
-      CheckWriteFailures(source, pattern, seed, options, page, sink.writes());
+      CheckWriteFailures(source, pattern, seed, reads_at, options, page, sink.writes());
     }
   }
   return 0;

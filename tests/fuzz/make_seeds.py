@@ -5,7 +5,8 @@ Each seed is two control bytes followed by the source. The first: bit 0
 links; bit 1, with links in the after style, https; bits 2-7 the read
 pattern, 0-31 fixed blocks of 1 to 32 bytes, 32-47 one block, 48-63 varying
 blocks and then a read failure. The second: bit 0 the charset detected;
-bit 1, with links, the inline link style; the others 0.
+bit 1, with links, the inline link style; bit 2 the source offers
+positioned reads, as a regular file does; the others 0.
 """
 import os
 import sys
@@ -16,11 +17,13 @@ ONE_BLOCK = 32
 VARYING_THEN_FAIL = 48
 DETECT_CHARSET = 1
 INLINE = 2
+READS_AT = 4
 
 
-def control(pattern, links=True, https=False, detect=False, inline=False):
+def control(pattern, links=True, https=False, detect=False, inline=False, reads_at=False):
     return bytes([(pattern << 2) | (LINKS if links else 0) | (HTTPS if https else 0),
-                  (DETECT_CHARSET if detect else 0) | (INLINE if inline else 0)])
+                  (DETECT_CHARSET if detect else 0) | (INLINE if inline else 0)
+                  | (READS_AT if reads_at else 0)])
 
 
 def fixed_blocks(size):
@@ -102,6 +105,18 @@ def seeds():
         yield "charset-" + name, control(ONE_BLOCK, detect=True) + source
         yield f"charset-{name}-blocks-1", control(fixed_blocks(1), detect=True) + source
         yield f"charset-{name}-varying", control(VARYING_THEN_FAIL, https=True, detect=True) + source
+    # An ASCII start longer than the small target's window (64 bytes), then
+    # the bytes the look past it finds: from a stream and from a file.
+    ascii = b"plain ascii http:/x " * 4
+    for name, later in [("utf8", memo + b" end"),
+                        ("utf8-cut-by-end", memo[:5]),
+                        ("sjis", "表示".encode("cp932")),
+                        ("ctrl-z", b"\x1a" + memo),
+                        ("beyond-look", b"x" * 64 * 16 + memo)]:
+        for reads_at in (False, True):
+            kind = "file" if reads_at else "stream"
+            yield (f"charset-later-{name}-{kind}",
+                   control(fixed_blocks(7), detect=True, reads_at=reads_at) + ascii + later)
 
 
 def main():

@@ -71,6 +71,25 @@ TEST(Converter, TheTitleIsRightUnderEitherCharset) {
   }
 }
 
+// A FILE operand that is ASCII for longer than the detection's window is
+// looked at further through a second handle of it, which leaves the page's
+// own reading where it was; "-" keeps to the window, from a file too.
+TEST(Converter, UnicodeAfterALongAsciiStartIsFoundInAFileOnly) {
+  TemporaryCurrentDirectory directory;
+  // The look ends well before the page's reading, which is past the first
+  // MiB by then.
+  const std::string source = std::string(300 * 1024, 'a') + "\n\xe3\x83\xa1\xe3\x83\xa2\n" +
+                             std::string(2 * 1024 * 1024, 'b');
+  WriteFileBytes("log.txt", source);
+  const std::string body = kestrova::ReferenceBody(source, true) + kestrova::kReferenceFooter;
+  ASSERT_EQ(RunConverter("log.txt"), 0u);
+  EXPECT_TRUE(Contents("log.html") == kestrova::ReferenceHeader("log.txt", "UTF-8") + body);
+  kestrova_test::ConsoleRun run =
+      kestrova_test::RunConsoleProgram(KESTROVA_CLI_EXE, "-", "log.txt", "out.html");
+  EXPECT_EQ(run.exit_code, 0u) << run.messages;
+  EXPECT_TRUE(Contents("out.html") == kestrova::ReferenceHeader("", "Shift_JIS") + body);
+}
+
 TEST(Converter, OutputFolderEndingInShiftJisCharacter) {
   TemporaryCurrentDirectory directory;
   MakeFolder(kHyou);
