@@ -11,6 +11,7 @@
 #include "cli/signals.h"
 #include "cli/written_pages.h"
 #include "engine/engine.h"
+#include "engine/file_identity.h"
 #include "engine/paths.h"
 
 namespace kestrova {

@@ -10,15 +10,12 @@
 #include <string>
 
 #include "engine/file.h"
+#include "engine/file_identity.h"
 
 namespace kestrova {
 namespace {
 
 int Fd(intptr_t handle) { return static_cast<int>(handle); }
-
-bool SameFile(const struct stat& a, const struct stat& b) {
-  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
 
 // "dir/" of "dir/name", "" of "name".
 std::string FolderOf(const std::string& path) {
@@ -137,7 +134,7 @@ int FindPlace(const std::string& path, ConvertStatus refused_link_status, Place*
 
 // Whether the page's place holds the very file that source is.
 bool HoldsSource(const Place& place, const struct stat& source) {
-  return place.found.exists && SameFile(place.found.info, source);
+  return place.found.exists && IdentityOf(place.found.info) == IdentityOf(source);
 }
 
 // What is at the page's place: nothing, an ordinary file or a character
@@ -166,7 +163,7 @@ int OpenDevice(const Place& place, int* fd) {
   int error = 0;
   if (fstat(opened, &info) != 0) {
     error = errno;
-  } else if (!SameFile(info, place.found.info)) {
+  } else if (IdentityOf(info) != IdentityOf(place.found.info)) {
     error = EAGAIN;
   } else if (fcntl(opened, F_SETFL, fcntl(opened, F_GETFL) & ~O_NONBLOCK) != 0) {
     error = errno;
@@ -397,7 +394,7 @@ int FileWriter::UseStandardOutput(const FileReader& source, bool* same_file) {
       fstat(STDOUT_FILENO, &page) != 0) {
     return errno;
   }
-  *same_file = S_ISREG(page.st_mode) && SameFile(page, original);
+  *same_file = S_ISREG(page.st_mode) && IdentityOf(page) == IdentityOf(original);
   handle_ = STDOUT_FILENO;
   owned_ = false;
   return 0;

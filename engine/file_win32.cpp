@@ -2,6 +2,7 @@
 #include <shlwapi.h>
 
 #include "engine/file.h"
+#include "engine/file_identity.h"
 
 namespace kestrova {
 namespace {
@@ -12,14 +13,10 @@ intptr_t Stored(HANDLE handle) { return reinterpret_cast<intptr_t>(handle); }
 // Sets *same to whether a and b are one file. 0, or the system error: then
 // nothing may be written, since the file might be the source.
 int CompareIdentity(HANDLE a, HANDLE b, bool* same) {
-  BY_HANDLE_FILE_INFORMATION first, second;
-  if (!GetFileInformationByHandle(a, &first) ||
-      !GetFileInformationByHandle(b, &second)) {
-    return static_cast<int>(GetLastError());
-  }
-  *same = first.dwVolumeSerialNumber == second.dwVolumeSerialNumber &&
-          first.nFileIndexHigh == second.nFileIndexHigh &&
-          first.nFileIndexLow == second.nFileIndexLow;
+  FileIdentity first, second;
+  if (int error = ReadHandleIdentity(Stored(a), &first)) return error;
+  if (int error = ReadHandleIdentity(Stored(b), &second)) return error;
+  *same = first == second;
   return 0;
 }
 
