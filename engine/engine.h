@@ -264,23 +264,27 @@ DocumentStatus WriteHtmlDocument(ByteSource& source, ByteSink& sink,
 
 // ---------------------------------------------------------------- files
 
+// Why a conversion failed. Those marked (POSIX) only the POSIX build
+// gives; on Windows each of their causes, where it can arise, is the
+// nearest general status (kDestinationOpenFailed with the system's error).
 enum class ConvertStatus {
   kOk,
   kSourceOpenFailed,       // missing, a folder, no rights
-  kSourceLinkNotFollowed,  // the source is, or leads through, a symbolic link
-                           // of another user than this one or root (POSIX)
+  kSourceLinkNotFollowed,  // (POSIX) the source is, or leads through, a
+                           // symbolic link of another user than this one or root
   kDestinationOpenFailed,  // folder missing, no rights
-  kPageLinkNotFollowed,    // the page is, or leads through, a symbolic link
-                           // of another user than this one or root (POSIX)
-  kPageSpecialFile,        // a FIFO, a socket or a block device is at the
-                           // page's place (POSIX)
+  kPageLinkNotFollowed,    // (POSIX) the page is, or leads through, a symbolic
+                           // link of another user than this one or root
+  kPageSpecialFile,        // (POSIX) a FIFO, a socket or a block device is at
+                           // the page's place
   kPageReadOnly,           // an existing page without any write permission
-  kPageNotWritable,        // an existing page this user may not write
-  kFolderNotWritable,      // no new file may be made in the page's folder
-  kLinkFolderNotWritable,  // the page is a symbolic link, and no new file may
-                           // be made in its final target's folder
-  kPageNotReplaceable,     // a sticky folder keeps another user's page
-  kNoTemporaryName,        // every temporary file name tried was taken
+                           // (on Windows: with the read-only attribute)
+  kPageNotWritable,        // (POSIX) an existing page this user may not write
+  kFolderNotWritable,      // (POSIX) no new file may be made in the page's folder
+  kLinkFolderNotWritable,  // (POSIX) the page is a symbolic link, and no new
+                           // file may be made in its final target's folder
+  kPageNotReplaceable,     // (POSIX) a sticky folder keeps another user's page
+  kNoTemporaryName,        // (POSIX) every temporary file name tried was taken
   kSameFile,               // the destination is the source itself
   kReadFailed,
   kWriteFailed,            // includes a failed close

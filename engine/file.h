@@ -24,11 +24,9 @@ class FileReader : public ByteSource {
   FileReader(const FileReader&) = delete;
   FileReader& operator=(const FileReader&) = delete;
 
-  // 0, or the system error; a folder is refused.
-  int Open(const std::string& path);
-  // What the last failed Open was: kSourceOpenFailed, or a status naming
-  // its cause more exactly.
-  ConvertStatus open_status() const { return open_status_; }
+  // Opens the source at path; a folder is refused. kOk, or
+  // kSourceOpenFailed or a status naming the cause more exactly.
+  ConvertResult Open(const std::string& path);
   void UseStandardInput();
   ReadResult Read(unsigned char* buffer, size_t capacity) override;
   void Close();
@@ -40,7 +38,6 @@ class FileReader : public ByteSource {
   intptr_t handle_ = -1;
   bool owned_ = false;
   int error_ = 0;
-  ConvertStatus open_status_ = ConvertStatus::kSourceOpenFailed;
 };
 
 // A page file, or the standard output.
@@ -70,13 +67,14 @@ class FileWriter : public ByteSink {
   FileWriter(const FileWriter&) = delete;
   FileWriter& operator=(const FileWriter&) = delete;
 
-  // Refuses path when it is the very file that source has open (sets
-  // *same_file and touches nothing) or when that cannot be told, then
-  // prepares the page for writing. 0, or the system error.
-  int Open(const std::string& path, const FileReader& source, bool* same_file);
-  // The standard output, refused (*same_file) when it is the very file that
-  // source reads. 0, or the system error.
-  int UseStandardOutput(const FileReader& source, bool* same_file);
+  // Refuses path as kSameFile when it is the very file that source has
+  // open (touching nothing), and as kDestinationOpenFailed when that
+  // cannot be told, then prepares the page for writing. kOk, or
+  // kDestinationOpenFailed or a status naming the cause more exactly.
+  ConvertResult Open(const std::string& path, const FileReader& source);
+  // The standard output, refused as kSameFile when it is the very file
+  // that source reads. kOk, or kDestinationOpenFailed.
+  ConvertResult UseStandardOutput(const FileReader& source);
   bool Write(const unsigned char* data, size_t size) override;
   // Closes the page and puts it in place. 0, or the system error; the
   // temporary file is gone either way.
@@ -85,21 +83,25 @@ class FileWriter : public ByteSink {
   // as it was.
   void Discard();
   int error() const { return error_; }
-  // What the last failed Open or UseStandardOutput was:
-  // kDestinationOpenFailed, or a status naming its cause more exactly.
-  ConvertStatus open_status() const { return open_status_; }
 
  private:
   intptr_t handle_ = -1;
   bool owned_ = false;
   int error_ = 0;
-  ConvertStatus open_status_ = ConvertStatus::kDestinationOpenFailed;
   std::string temporary_;  // "" when writing directly
   std::string target_;     // what the temporary file becomes
   // POSIX: the open folder of the page, temporary_ and target_ being names
   // in it, so that only the page's own name counts against the path limit.
   intptr_t folder_ = -1;
 };
+
+// The results of the steps of opening a file: one that went well, and one
+// that failed with status and the system's error.
+inline ConvertResult Succeeded() { return {ConvertStatus::kOk, 0}; }
+inline ConvertResult Failure(ConvertStatus status, int system_error) {
+  return {status, system_error};
+}
+inline bool Failed(const ConvertResult& result) { return result.status != ConvertStatus::kOk; }
 
 // The temporary file of the page being written, kept where
 // RemoveTemporaryPage finds it: a path, or a name in the open folder

@@ -108,57 +108,70 @@ int MoveTo(int from, const std::string& path, Place* place) {
   return 0;
 }
 
+// What a place is found for, a source or a page: the statuses of a lookup
+// that fails and of a link that is not followed.
+struct Purpose {
+  ConvertStatus failed;
+  ConvertStatus link_not_followed;
+};
+constexpr Purpose kSource = {ConvertStatus::kSourceOpenFailed,
+                             ConvertStatus::kSourceLinkNotFollowed};
+constexpr Purpose kPage = {ConvertStatus::kDestinationOpenFailed,
+                           ConvertStatus::kPageLinkNotFollowed};
+
 // Finds the place path leads to: its last part and, where that is a
 // symbolic link, the link's target, and so on, while each link belongs to
 // this user or root; the folders on the way are followed as the system
-// follows them. 0, or the system error, with *status set to
-// refused_link_status for a link of another user.
-int FindPlace(const std::string& path, ConvertStatus refused_link_status, Place* place,
-              ConvertStatus* status) {
-  if (int error = MoveTo(AT_FDCWD, path, place)) return error;
+// follows them.
+ConvertResult FindPlace(const std::string& path, const Purpose& purpose, Place* place) {
+  if (int error = MoveTo(AT_FDCWD, path, place)) return Failure(purpose.failed, error);
   for (int links = 0;; ++links) {
-    if (int error = LookAt(place->folder, place->name, &place->found)) return error;
-    if (!place->found.exists || !S_ISLNK(place->found.info.st_mode)) return 0;
-    if (!FollowsLinkOf(place->found.info.st_uid)) {
-      *status = refused_link_status;
-      return EPERM;
+    if (int error = LookAt(place->folder, place->name, &place->found)) {
+      return Failure(purpose.failed, error);
     }
-    if (links == kMaxLinks) return ELOOP;
+    if (!place->found.exists || !S_ISLNK(place->found.info.st_mode)) return Succeeded();
+    if (!FollowsLinkOf(place->found.info.st_uid)) {
+      return Failure(purpose.link_not_followed, EPERM);
+    }
+    if (links == kMaxLinks) return Failure(purpose.failed, ELOOP);
     // A relative target is relative to the link's own folder.
-    if (int error = MoveTo(place->folder, place->found.link_target, place)) return error;
+    if (int error = MoveTo(place->folder, place->found.link_target, place)) {
+      return Failure(purpose.failed, error);
+    }
     place->through_link = true;
   }
 }
 
 // ---------------------------------------------------------------- pages
 
-// Whether the page's place holds the very file that source is.
-bool HoldsSource(const Place& place, const struct stat& source) {
-  return place.found.exists && IdentityOf(place.found.info) == IdentityOf(source);
+// Refuses the page's place as kSameFile when it holds the very file that
+// source is.
+ConvertResult CheckNotSource(const Place& place, const struct stat& source) {
+  if (place.found.exists && IdentityOf(place.found.info) == IdentityOf(source)) {
+    return Failure(ConvertStatus::kSameFile, 0);
+  }
+  return Succeeded();
 }
 
 // What is at the page's place: nothing, an ordinary file or a character
 // device (such as /dev/full) may take a page; a folder cannot (EISDIR). A
 // FIFO, a socket or a block device is refused without being opened: a
-// FIFO would hold the run, a block device would be overwritten. 0, or the
-// system error, with *status naming the cause.
-int CheckPageKind(const Place& place, ConvertStatus* status) {
-  if (!place.found.exists) return 0;
+// FIFO would hold the run, a block device would be overwritten.
+ConvertResult CheckPageKind(const Place& place) {
+  if (!place.found.exists) return Succeeded();
   const mode_t type = place.found.info.st_mode & S_IFMT;
-  if (type == S_IFREG || type == S_IFCHR) return 0;
-  if (type == S_IFDIR) return EISDIR;
-  *status = ConvertStatus::kPageSpecialFile;
-  return EPERM;
+  if (type == S_IFREG || type == S_IFCHR) return Succeeded();
+  if (type == S_IFDIR) return Failure(ConvertStatus::kDestinationOpenFailed, EISDIR);
+  return Failure(ConvertStatus::kPageSpecialFile, EPERM);
 }
 
 // Opens the character device at place to write the page straight into it;
-// a file that has taken its name since it was looked at is refused. 0, or
-// the system error.
-int OpenDevice(const Place& place, int* fd) {
+// a file that has taken its name since it was looked at is refused.
+ConvertResult OpenDevice(const Place& place, int* fd) {
   // O_NONBLOCK: a FIFO that has taken the name does not hold the run.
   int opened = openat(place.folder, place.name.c_str(),
                       O_WRONLY | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  if (opened < 0) return errno;
+  if (opened < 0) return Failure(ConvertStatus::kDestinationOpenFailed, errno);
   struct stat info;
   int error = 0;
   if (fstat(opened, &info) != 0) {
@@ -170,50 +183,49 @@ int OpenDevice(const Place& place, int* fd) {
   }
   if (error != 0) {
     close(opened);
-    return error;
+    return Failure(ConvertStatus::kDestinationOpenFailed, error);
   }
   *fd = opened;
-  return 0;
+  return Succeeded();
 }
 
 // Whether the existing page at place may be replaced, found before
-// anything is written: 0, or the system error, with *status naming the
-// cause where one is known. A page without any write permission is
-// read-only for every user, root included; one this user may not write is
-// not replaced either (asked of the folder, without opening the page); in
-// a sticky folder only the page's owner, the folder's owner and root may
+// anything is written. A page without any write permission is read-only
+// for every user, root included; one this user may not write is not
+// replaced either (asked of the folder, without opening the page); in a
+// sticky folder only the page's owner, the folder's owner and root may
 // rename over it.
-int CheckReplaceable(const Place& place, ConvertStatus* status) {
+ConvertResult CheckReplaceable(const Place& place) {
   const struct stat& page = place.found.info;
-  if ((page.st_mode & 0222) == 0) {
-    *status = ConvertStatus::kPageReadOnly;
-    return EACCES;
-  }
+  if ((page.st_mode & 0222) == 0) return Failure(ConvertStatus::kPageReadOnly, EACCES);
   if (faccessat(place.folder, place.name.c_str(), W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) != 0) {
     int error = errno;
-    if (error == EACCES) *status = ConvertStatus::kPageNotWritable;
-    return error;
+    return Failure(error == EACCES ? ConvertStatus::kPageNotWritable
+                                   : ConvertStatus::kDestinationOpenFailed,
+                   error);
   }
   struct stat folder;
-  if (fstat(place.folder, &folder) != 0) return errno;
+  if (fstat(place.folder, &folder) != 0) return Failure(ConvertStatus::kDestinationOpenFailed, errno);
   uid_t user = geteuid();
   if ((folder.st_mode & S_ISVTX) != 0 && user != 0 && page.st_uid != user &&
       folder.st_uid != user) {
-    *status = ConvertStatus::kPageNotReplaceable;
-    return EPERM;
+    return Failure(ConvertStatus::kPageNotReplaceable, EPERM);
   }
-  return 0;
+  return Succeeded();
 }
 
-// The status of a temporary file that could not be made in the folder a
-// page is written in.
-ConvertStatus TemporaryFailure(int error, bool through_link) {
+// Makes the page's temporary file in the folder of place, with mode less
+// the umask, named from getrandom.
+ConvertResult CreateTemporaryPage(const Place& place, mode_t mode, int* fd, std::string* name) {
+  int error = CreateTemporaryFile(place.folder, mode, RandomNamePart, fd, name);
+  if (error == 0) return Succeeded();
   if (error == EACCES) {
-    return through_link ? ConvertStatus::kLinkFolderNotWritable
-                        : ConvertStatus::kFolderNotWritable;
+    return Failure(place.through_link ? ConvertStatus::kLinkFolderNotWritable
+                                      : ConvertStatus::kFolderNotWritable,
+                   error);
   }
-  if (error == EEXIST) return ConvertStatus::kNoTemporaryName;
-  return ConvertStatus::kDestinationOpenFailed;
+  if (error == EEXIST) return Failure(ConvertStatus::kNoTemporaryName, error);
+  return Failure(ConvertStatus::kDestinationOpenFailed, error);
 }
 
 // Creates the file name in folder, with mode less the umask, and makes it
@@ -246,16 +258,18 @@ bool IdsNotGiven(int error) { return error == EPERM || error == EINVAL; }
 
 // Gives the temporary file the old page's owner and group as far as this
 // user may (root: both; others: a group they belong to), then the old
-// page's permission bits. 0, or the system error.
-int TakeOldPageRights(int fd, const struct stat& page) {
+// page's permission bits.
+ConvertResult TakeOldPageRights(int fd, const struct stat& page) {
   if (fchown(fd, page.st_uid, page.st_gid) != 0) {
-    if (!IdsNotGiven(errno)) return errno;
+    if (!IdsNotGiven(errno)) return Failure(ConvertStatus::kDestinationOpenFailed, errno);
     if (fchown(fd, static_cast<uid_t>(-1), page.st_gid) != 0 && !IdsNotGiven(errno)) {
-      return errno;
+      return Failure(ConvertStatus::kDestinationOpenFailed, errno);
     }
   }
-  if (fchmod(fd, page.st_mode & 0777) != 0) return errno;
-  return 0;
+  if (fchmod(fd, page.st_mode & 0777) != 0) {
+    return Failure(ConvertStatus::kDestinationOpenFailed, errno);
+  }
+  return Succeeded();
 }
 
 }  // namespace
@@ -297,25 +311,24 @@ int CreateTemporaryFile(int folder, unsigned mode, const TemporaryNameSource& na
 
 FileReader::~FileReader() { Close(); }
 
-int FileReader::Open(const std::string& path) {
-  open_status_ = ConvertStatus::kSourceOpenFailed;
+ConvertResult FileReader::Open(const std::string& path) {
   Place place;
-  if (int error = FindPlace(path, ConvertStatus::kSourceLinkNotFollowed, &place, &open_status_)) {
-    return error;
-  }
-  if (!place.found.exists) return ENOENT;
+  ConvertResult result = FindPlace(path, kSource, &place);
+  if (Failed(result)) return result;
+  if (!place.found.exists) return Failure(ConvertStatus::kSourceOpenFailed, ENOENT);
   // O_NOFOLLOW: a link that has taken the name since is not followed.
   int fd = openat(place.folder, place.name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return errno;
+  if (fd < 0) return Failure(ConvertStatus::kSourceOpenFailed, errno);
   struct stat info;
-  int error = fstat(fd, &info) != 0 ? errno : S_ISDIR(info.st_mode) ? EISDIR : 0;
+  int error = fstat(fd, &info) != 0 ? errno : 0;
+  if (error == 0 && S_ISDIR(info.st_mode)) error = EISDIR;
   if (error != 0) {
     close(fd);
-    return error;
+    return Failure(ConvertStatus::kSourceOpenFailed, error);
   }
   handle_ = fd;
   owned_ = true;
-  return 0;
+  return Succeeded();
 }
 
 void FileReader::UseStandardInput() {
@@ -341,63 +354,60 @@ void FileReader::Close() {
 
 FileWriter::~FileWriter() { Discard(); }
 
-int FileWriter::Open(const std::string& path, const FileReader& source,
-                     bool* same_file) {
-  *same_file = false;
-  open_status_ = ConvertStatus::kDestinationOpenFailed;
+ConvertResult FileWriter::Open(const std::string& path, const FileReader& source) {
   struct stat original;
-  if (fstat(Fd(source.handle_), &original) != 0) return errno;
+  if (fstat(Fd(source.handle_), &original) != 0) {
+    return Failure(ConvertStatus::kDestinationOpenFailed, errno);
+  }
   Place place;
-  if (int error = FindPlace(path, ConvertStatus::kPageLinkNotFollowed, &place, &open_status_)) {
-    return error;  // a page whose identity cannot be told is refused too
-  }
-  if (HoldsSource(place, original)) {
-    *same_file = true;
-    return 0;
-  }
-  if (int error = CheckPageKind(place, &open_status_)) return error;
+  // A page whose identity cannot be told is refused too.
+  ConvertResult result = FindPlace(path, kPage, &place);
+  if (Failed(result)) return result;
+  result = CheckNotSource(place, original);
+  if (Failed(result)) return result;
+  result = CheckPageKind(place);
+  if (Failed(result)) return result;
   const bool exists = place.found.exists;
   if (exists && S_ISCHR(place.found.info.st_mode)) {
     int fd = -1;
-    if (int error = OpenDevice(place, &fd)) return error;
+    result = OpenDevice(place, &fd);
+    if (Failed(result)) return result;
     handle_ = fd;
     owned_ = true;
-    return 0;
+    return Succeeded();
   }
   if (exists) {
-    if (int error = CheckReplaceable(place, &open_status_)) return error;
+    result = CheckReplaceable(place);
+    if (Failed(result)) return result;
   }
   // Everything about the old page comes from this folder's descriptor, the
   // one the temporary file is renamed in: no second lookup by path can see
-  // another file.
+  // another file. An existing page's file is private until it has the
+  // page's owner and permissions; a new one gets those of any new file
+  // (0666 less the umask) from the start.
+  int fd = -1;
+  result = CreateTemporaryPage(place, exists ? 0600 : 0666, &fd, &temporary_);
+  if (Failed(result)) return result;
   folder_ = place.ReleaseFolder();  // Discard() closes it from here on
   target_ = place.name;
-  // An existing page's file is private until it has the page's owner and
-  // permissions; a new one gets those of any new file (0666 less the umask)
-  // from the start.
-  int fd = -1;
-  int error = CreateTemporaryFile(Fd(folder_), exists ? 0600 : 0666, RandomNamePart, &fd,
-                                  &temporary_);
-  if (error != 0) open_status_ = TemporaryFailure(error, place.through_link);
-  if (error == 0) {
-    handle_ = fd;
-    owned_ = true;
-    if (exists) error = TakeOldPageRights(fd, place.found.info);
-  }
-  if (error != 0) Discard();
-  return error;
+  handle_ = fd;
+  owned_ = true;
+  if (exists) result = TakeOldPageRights(fd, place.found.info);
+  if (Failed(result)) Discard();
+  return result;
 }
 
-int FileWriter::UseStandardOutput(const FileReader& source, bool* same_file) {
+ConvertResult FileWriter::UseStandardOutput(const FileReader& source) {
   struct stat original, page;
-  if (fstat(Fd(source.handle_), &original) != 0 ||
-      fstat(STDOUT_FILENO, &page) != 0) {
-    return errno;
+  if (fstat(Fd(source.handle_), &original) != 0 || fstat(STDOUT_FILENO, &page) != 0) {
+    return Failure(ConvertStatus::kDestinationOpenFailed, errno);
   }
-  *same_file = S_ISREG(page.st_mode) && IdentityOf(page) == IdentityOf(original);
   handle_ = STDOUT_FILENO;
   owned_ = false;
-  return 0;
+  if (S_ISREG(page.st_mode) && IdentityOf(page) == IdentityOf(original)) {
+    return Failure(ConvertStatus::kSameFile, 0);
+  }
+  return Succeeded();
 }
 
 bool FileWriter::Write(const unsigned char* data, size_t size) {
