@@ -77,56 +77,72 @@ std::string Explain(const ConvertResult& result, const std::string& page,
   return "";
 }
 
-// Converts options.files[index], unless its page is one this run has
-// written; false when it failed (and was reported).
-bool ConvertOne(size_t index, const CliOptions& options, WrittenPages* written,
-                std::FILE* verbose_out, ProgressLine& progress) {
-  const std::string& source = options.files[index];
+// The options every page of the run is made with; each page's title is
+// its own.
+DocumentOptions PageOptions(const CliOptions& options, ProgressLine& progress) {
   DocumentOptions document;
   document.links = options.links;
   document.detect_charset = options.charset == kAutoCharset;
   document.https = options.https;
   document.charset = options.charset;
   document.read_observer = &progress;
+  return document;
+}
 
-  std::string page;
-  ConvertResult result;
-  if (source == kStandardStreams) {
-    page = "the standard output";
-    document.title = options.title;
-    result = ConvertStandardStreams(document);
-  } else {
-    if (!PageDestination(source, options.output_dir, &page)) {
-      ReportFailure(progress, source, "the page's path would be too long");
-      return false;
-    }
-    // A page not there yet is none of this run's.
-    FileIdentity existing;
-    const std::string* earlier =
-        ReadFileIdentity(page, &existing) ? written->SourceOf(existing) : nullptr;
-    if (earlier != nullptr) {
-      ReportFailure(progress, source,
-                    page + " is the page of " + *earlier + ", written in this run; not converted");
-      return false;
-    }
-    const std::string title = FileNameOf(source);
-    document.title = title;
-    result = ConvertToPage(source, page, document);
-  }
+// Says that source became page, when asked to.
+void ReportConverted(const std::string& source, const std::string& page, std::FILE* verbose_out,
+                     ProgressLine& progress) {
+  if (verbose_out == nullptr) return;
+  progress.ClearFor(verbose_out);
+  std::fprintf(verbose_out, "%s -> %s\n", source.c_str(), page.c_str());
+}
+
+// Converts the standard input to the standard output, with the title the
+// options give; false when it failed (and was reported).
+bool ConvertStandardInput(const CliOptions& options, DocumentOptions document,
+                          std::FILE* verbose_out, ProgressLine& progress) {
+  const std::string page = "the standard output";
+  document.title = options.title;
+  ConvertResult result = ConvertStandardStreams(document);
   if (result.status != ConvertStatus::kOk) {
-    ReportFailure(progress, source, Explain(result, page, source == kStandardStreams));
+    ReportFailure(progress, kStandardStreams, Explain(result, page, true));
+    return false;
+  }
+  ReportConverted(kStandardStreams, page, verbose_out, progress);
+  return true;
+}
+
+// Converts options.files[index], unless its page is one this run has
+// written; false when it failed (and was reported).
+bool ConvertFile(size_t index, const CliOptions& options, DocumentOptions document,
+                 WrittenPages* written, std::FILE* verbose_out, ProgressLine& progress) {
+  const std::string& source = options.files[index];
+  std::string page;
+  if (!PageDestination(source, options.output_dir, &page)) {
+    ReportFailure(progress, source, "the page's path would be too long");
+    return false;
+  }
+  // A page not there yet is none of this run's.
+  FileIdentity existing;
+  const std::string* earlier =
+      ReadFileIdentity(page, &existing) ? written->SourceOf(existing) : nullptr;
+  if (earlier != nullptr) {
+    ReportFailure(progress, source,
+                  page + " is the page of " + *earlier + ", written in this run; not converted");
+    return false;
+  }
+  const std::string title = FileNameOf(source);
+  document.title = title;
+  ConvertResult result = ConvertToPage(source, page, document);
+  if (result.status != ConvertStatus::kOk) {
+    ReportFailure(progress, source, Explain(result, page, false));
     return false;
   }
   // A page that cannot be identified now was removed at once by someone
   // else: nothing of this run is there to keep.
   FileIdentity written_page;
-  if (source != kStandardStreams && ReadFileIdentity(page, &written_page)) {
-    written->Record(index, written_page);
-  }
-  if (verbose_out != nullptr) {
-    progress.ClearFor(verbose_out);
-    std::fprintf(verbose_out, "%s -> %s\n", source.c_str(), page.c_str());
-  }
+  if (ReadFileIdentity(page, &written_page)) written->Record(index, written_page);
+  ReportConverted(source, page, verbose_out, progress);
   return true;
 }
 
@@ -177,8 +193,13 @@ int Run(int argc, char** argv) {
   int status = kAllConverted;
   WrittenPages written(options.files, options.output_dir);
   ProgressLine progress(options.progress, options.files);
+  const DocumentOptions document = PageOptions(options, progress);
   for (size_t index = 0; index < options.files.size(); ++index) {
-    if (!ConvertOne(index, options, &written, verbose_out, progress)) status = kSomeFailed;
+    const bool converted =
+        options.files[index] == kStandardStreams
+            ? ConvertStandardInput(options, document, verbose_out, progress)
+            : ConvertFile(index, options, document, &written, verbose_out, progress);
+    if (!converted) status = kSomeFailed;
     progress.FileDone();
   }
   progress.Finish();
