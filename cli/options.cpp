@@ -93,9 +93,10 @@ const option* LongOptionOf(int value) {
   return nullptr;
 }
 
-std::string FolderMissing(int option) {
-  return option == 'o' ? "option -o needs a folder" : "option --output-dir needs a folder";
-}
+// "-o" or "--output-dir", as the user wrote it.
+std::string OutputOption(int option) { return option == 'o' ? "-o" : "--output-dir"; }
+
+std::string FolderMissing(int option) { return "option " + OutputOption(option) + " needs a folder"; }
 
 // Records one option getopt_long has read. Returns false for a usage
 // error, with *error saying what is wrong.
@@ -206,9 +207,11 @@ bool ParseArguments(std::vector<std::string> arguments, CliOptions* options,
   optind = 0;
   opterr = 0;
   std::vector<bool> is_file(arguments.size());
+  int output_option = 0;  // the last -o or --output-dir, for its message
   for (;;) {
     int option = getopt_long(argc, argv.data(), kShortOptions, kLongOptions, nullptr);
     if (option == -1) break;
+    if (option == 'o' || option == kOutputDir) output_option = option;
     if (option == '?' || option == ':') {
       *error = Refusal(optopt, argv[optind - 1]);
       return false;
@@ -245,6 +248,14 @@ bool ParseArguments(std::vector<std::string> arguments, CliOptions* options,
   }
   if (options->title_given && options->files != std::vector<std::string>{kStandardStreams}) {
     *error = "option --title is for - given alone: a FILE's page has the FILE's name";
+    return false;
+  }
+  const bool standard_streams =
+      std::find(options->files.begin(), options->files.end(), kStandardStreams) !=
+      options->files.end();
+  if (!options->output_dir.empty() && standard_streams) {
+    *error = "option " + OutputOption(output_option) +
+             " is for FILEs: the page of - goes to the standard output";
     return false;
   }
   return true;
