@@ -38,6 +38,9 @@ class FileReader : public ByteSource {
   intptr_t handle_ = -1;
   bool owned_ = false;
   int error_ = 0;
+#ifndef _WIN32
+  FileIdentity identity_;  // of the file Open opened, read as it was opened
+#endif
 };
 
 // A page file, or the standard output.
@@ -69,9 +72,12 @@ class FileWriter : public ByteSink {
 
   // Refuses path as kSameFile when it is the very file that source has
   // open (touching nothing), and as kDestinationOpenFailed when that
-  // cannot be told, then prepares the page for writing. kOk, or
-  // kDestinationOpenFailed or a status naming the cause more exactly.
-  ConvertResult Open(const std::string& path, const FileReader& source);
+  // cannot be told, then prepares the page for writing. path is in folder
+  // when folder is open (see ConvertToPage); an existing page that keep,
+  // if set, keeps is refused as kPageKept. kOk, or kDestinationOpenFailed
+  // or a status naming the cause more exactly.
+  ConvertResult Open(const std::string& path, const PageFolder& folder, const KeepPage& keep,
+                     const FileReader& source);
   // The standard output, refused as kSameFile when it is the very file
   // that source reads. kOk, or kDestinationOpenFailed.
   ConvertResult UseStandardOutput(const FileReader& source);
@@ -83,16 +89,22 @@ class FileWriter : public ByteSink {
   // as it was.
   void Discard();
   int error() const { return error_; }
+  // After a successful Open: the file the page is written into, and that
+  // Commit puts in place.
+  const FileIdentity& identity() const { return identity_; }
 
  private:
   intptr_t handle_ = -1;
   bool owned_ = false;
   int error_ = 0;
+  FileIdentity identity_;
   std::string temporary_;  // "" when writing directly
   std::string target_;     // what the temporary file becomes
   // POSIX: the open folder of the page, temporary_ and target_ being names
-  // in it, so that only the page's own name counts against the path limit.
+  // in it, so that only the page's own name counts against the path limit;
+  // closed with the page unless it is a PageFolder's (or AT_FDCWD).
   intptr_t folder_ = -1;
+  bool owns_folder_ = false;
 };
 
 // The results of the steps of opening a file: one that went well, and one
@@ -123,7 +135,9 @@ constexpr size_t kTemporaryNameLength = 12;
 // ".tmp". 0, or the system error.
 using TemporaryNameSource = std::function<int(std::string* part)>;
 
-// The random part, kTemporaryNameLength characters from getrandom.
+// The random part, kTemporaryNameLength characters from getrandom. The
+// bytes are read ahead, enough for many names, so that a run of many pages
+// asks the system for them once in a while only.
 int RandomNamePart(std::string* part);
 
 // Creates a temporary file in folder, with mode less the umask, named by

@@ -40,23 +40,19 @@ struct Found {
   std::string link_target;
 };
 
-// A name in an open folder (O_PATH) and what is there: where a path leads.
-// The folder is closed with it unless handed over.
+// A name in a folder and what is there: where a path leads. The folder is
+// an open one (O_PATH), closed with the place unless handed over, or one
+// the place only borrows: the working folder (AT_FDCWD) or a PageFolder's.
 struct Place {
-  Place() = default;
+  explicit Place(int start) : folder(start) {}
   Place(const Place&) = delete;
   Place& operator=(const Place&) = delete;
   ~Place() {
-    if (folder >= 0) close(folder);
-  }
-  // The folder, now the caller's to close.
-  int ReleaseFolder() {
-    int fd = folder;
-    folder = -1;
-    return fd;
+    if (owns_folder) close(folder);
   }
 
-  int folder = -1;
+  int folder;
+  bool owns_folder = false;
   std::string name;
   Found found;
   bool through_link = false;  // a symbolic link led here
@@ -73,13 +69,10 @@ int ReadLinkTarget(int fd, std::string* target) {
   return 0;
 }
 
-// Looks at name in folder in one lookup, without following a link, so that
-// no other file can take the name between learning what a link is and
-// where it leads. 0 (found->exists false when nothing is there), or the
-// system error.
-int LookAt(int folder, const std::string& name, Found* found) {
-  found->exists = false;
-  found->link_target.clear();
+// Looks at the link name in folder again, through one descriptor of it, so
+// that no other file can take the name between learning whose a link is
+// and where it leads. 0, or the system error.
+int LookAtLink(int folder, const std::string& name, Found* found) {
   int fd = openat(folder, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) return errno == ENOENT ? 0 : errno;
   int error = fstat(fd, &found->info) == 0 ? 0 : errno;
@@ -89,21 +82,38 @@ int LookAt(int folder, const std::string& name, Found* found) {
   return error;
 }
 
+// Looks at name in folder without following a link: one status read, and
+// for a link its own look through a descriptor. 0 (found->exists false
+// when nothing is there), or the system error.
+int LookAt(int folder, const std::string& name, Found* found) {
+  found->exists = false;
+  found->link_target.clear();
+  if (fstatat(folder, name.c_str(), &found->info, AT_SYMLINK_NOFOLLOW) != 0) {
+    return errno == ENOENT ? 0 : errno;
+  }
+  if (S_ISLNK(found->info.st_mode)) return LookAtLink(folder, name, found);
+  found->exists = true;
+  return 0;
+}
+
 // Whether a link is followed: only one of the user who runs the converter
 // or of root. Another user's link could lead to any file this user may
 // write, or read.
 bool FollowsLinkOf(uid_t owner) { return owner == geteuid() || owner == 0; }
 
-// Makes place the last part of path, in its folder opened relative to
-// from; a path ending in "/" names a folder, and is refused as one. 0, or
-// the system error.
-int MoveTo(int from, const std::string& path, Place* place) {
+// Makes place the last part of path, in the folder of path's folder part
+// relative to place's folder; a path ending in "/" names a folder, and is
+// refused as one. 0, or the system error.
+int MoveTo(const std::string& path, Place* place) {
   if (NameOf(path).empty()) return EISDIR;
-  const std::string folder = FolderOf(path).empty() ? "." : FolderOf(path);
-  int fd = openat(from, folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return errno;
-  if (place->folder >= 0) close(place->folder);
-  place->folder = fd;
+  const std::string folder = FolderOf(path);
+  if (!folder.empty()) {
+    int fd = openat(place->folder, folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return errno;
+    if (place->owns_folder) close(place->folder);
+    place->folder = fd;
+    place->owns_folder = true;
+  }
   place->name = NameOf(path);
   return 0;
 }
@@ -119,12 +129,12 @@ constexpr Purpose kSource = {ConvertStatus::kSourceOpenFailed,
 constexpr Purpose kPage = {ConvertStatus::kDestinationOpenFailed,
                            ConvertStatus::kPageLinkNotFollowed};
 
-// Finds the place path leads to: its last part and, where that is a
-// symbolic link, the link's target, and so on, while each link belongs to
-// this user or root; the folders on the way are followed as the system
-// follows them.
+// Finds the place path, relative to place's folder, leads to: its last
+// part and, where that is a symbolic link, the link's target, and so on,
+// while each link belongs to this user or root; the folders on the way are
+// followed as the system follows them.
 ConvertResult FindPlace(const std::string& path, const Purpose& purpose, Place* place) {
-  if (int error = MoveTo(AT_FDCWD, path, place)) return Failure(purpose.failed, error);
+  if (int error = MoveTo(path, place)) return Failure(purpose.failed, error);
   for (int links = 0;; ++links) {
     if (int error = LookAt(place->folder, place->name, &place->found)) {
       return Failure(purpose.failed, error);
@@ -135,19 +145,53 @@ ConvertResult FindPlace(const std::string& path, const Purpose& purpose, Place* 
     }
     if (links == kMaxLinks) return Failure(purpose.failed, ELOOP);
     // A relative target is relative to the link's own folder.
-    if (int error = MoveTo(place->folder, place->found.link_target, place)) {
+    if (int error = MoveTo(place->found.link_target, place)) {
       return Failure(purpose.failed, error);
     }
     place->through_link = true;
   }
 }
 
+// ---------------------------------------------------------------- sources
+
+// Opens the source that place holds; a link that has taken its name since
+// it was looked at is not followed.
+ConvertResult OpenFound(const Place& place, int* fd) {
+  if (!place.found.exists) return Failure(ConvertStatus::kSourceOpenFailed, ENOENT);
+  *fd = openat(place.folder, place.name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (*fd < 0) return Failure(ConvertStatus::kSourceOpenFailed, errno);
+  return Succeeded();
+}
+
+// Opens the source at path. Most sources are no link, and are opened at
+// once; a link (the open's ELOOP) is first followed as FindPlace follows
+// links.
+ConvertResult OpenSource(const std::string& path, int* fd) {
+  if (NameOf(path).empty()) return Failure(ConvertStatus::kSourceOpenFailed, EISDIR);
+  *fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (*fd >= 0) return Succeeded();
+  if (errno != ELOOP) return Failure(ConvertStatus::kSourceOpenFailed, errno);
+  Place place(AT_FDCWD);
+  ConvertResult result = FindPlace(path, kSource, &place);
+  if (Failed(result)) return result;
+  return OpenFound(place, fd);
+}
+
 // ---------------------------------------------------------------- pages
+
+// Refuses an existing page at place that keep, if set, keeps, as
+// kPageKept.
+ConvertResult CheckKept(const Place& place, const KeepPage& keep) {
+  if (place.found.exists && keep && keep(IdentityOf(place.found.info))) {
+    return Failure(ConvertStatus::kPageKept, 0);
+  }
+  return Succeeded();
+}
 
 // Refuses the page's place as kSameFile when it holds the very file that
 // source is.
-ConvertResult CheckNotSource(const Place& place, const struct stat& source) {
-  if (place.found.exists && IdentityOf(place.found.info) == IdentityOf(source)) {
+ConvertResult CheckNotSource(const Place& place, const FileIdentity& source) {
+  if (place.found.exists && IdentityOf(place.found.info) == source) {
     return Failure(ConvertStatus::kSameFile, 0);
   }
   return Succeeded();
@@ -205,7 +249,9 @@ ConvertResult CheckReplaceable(const Place& place) {
                    error);
   }
   struct stat folder;
-  if (fstat(place.folder, &folder) != 0) return Failure(ConvertStatus::kDestinationOpenFailed, errno);
+  if (fstatat(place.folder, "", &folder, AT_EMPTY_PATH) != 0) {
+    return Failure(ConvertStatus::kDestinationOpenFailed, errno);
+  }
   uid_t user = geteuid();
   if ((folder.st_mode & S_ISVTX) != 0 && user != 0 && page.st_uid != user &&
       folder.st_uid != user) {
@@ -278,17 +324,25 @@ int RandomNamePart(std::string* part) {
   static const char kLetters[] =
       "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
   constexpr unsigned kCount = sizeof kLetters - 1;
+  // Read ahead: 256 bytes, the most one getrandom call gives whole, make
+  // about 20 names. A byte is used once.
+  static unsigned char pool[256];
+  static size_t filled = 0;
+  static size_t used = 0;
   part->clear();
   while (part->size() < kTemporaryNameLength) {
-    unsigned char bytes[32];
-    ssize_t got = getrandom(bytes, sizeof bytes, 0);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return errno;
-    for (ssize_t i = 0; i < got && part->size() < kTemporaryNameLength; ++i) {
-      // Bytes from the last, partial round of letters are dropped, so that
-      // every letter is as likely as any other.
-      if (bytes[i] < 256 / kCount * kCount) *part += kLetters[bytes[i] % kCount];
+    if (used == filled) {
+      ssize_t got = getrandom(pool, sizeof pool, 0);
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0) return errno;
+      filled = static_cast<size_t>(got);
+      used = 0;
+      continue;
     }
+    const unsigned char byte = pool[used++];
+    // Bytes from the last, partial round of letters are dropped, so that
+    // every letter is as likely as any other.
+    if (byte < 256 / kCount * kCount) *part += kLetters[byte % kCount];
   }
   return 0;
 }
@@ -312,13 +366,9 @@ int CreateTemporaryFile(int folder, unsigned mode, const TemporaryNameSource& na
 FileReader::~FileReader() { Close(); }
 
 ConvertResult FileReader::Open(const std::string& path) {
-  Place place;
-  ConvertResult result = FindPlace(path, kSource, &place);
+  int fd = -1;
+  ConvertResult result = OpenSource(path, &fd);
   if (Failed(result)) return result;
-  if (!place.found.exists) return Failure(ConvertStatus::kSourceOpenFailed, ENOENT);
-  // O_NOFOLLOW: a link that has taken the name since is not followed.
-  int fd = openat(place.folder, place.name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return Failure(ConvertStatus::kSourceOpenFailed, errno);
   struct stat info;
   int error = fstat(fd, &info) != 0 ? errno : 0;
   if (error == 0 && S_ISDIR(info.st_mode)) error = EISDIR;
@@ -328,6 +378,7 @@ ConvertResult FileReader::Open(const std::string& path) {
   }
   handle_ = fd;
   owned_ = true;
+  identity_ = IdentityOf(info);
   return Succeeded();
 }
 
@@ -354,16 +405,16 @@ void FileReader::Close() {
 
 FileWriter::~FileWriter() { Discard(); }
 
-ConvertResult FileWriter::Open(const std::string& path, const FileReader& source) {
-  struct stat original;
-  if (fstat(Fd(source.handle_), &original) != 0) {
-    return Failure(ConvertStatus::kDestinationOpenFailed, errno);
-  }
-  Place place;
+ConvertResult FileWriter::Open(const std::string& path, const PageFolder& folder,
+                               const KeepPage& keep, const FileReader& source) {
+  // Found through the run's folder, or from the working folder.
+  Place place(folder.is_open() ? Fd(folder.handle()) : AT_FDCWD);
   // A page whose identity cannot be told is refused too.
-  ConvertResult result = FindPlace(path, kPage, &place);
+  ConvertResult result = FindPlace(folder.is_open() ? NameOf(path) : path, kPage, &place);
   if (Failed(result)) return result;
-  result = CheckNotSource(place, original);
+  result = CheckKept(place, keep);
+  if (Failed(result)) return result;
+  result = CheckNotSource(place, source.identity_);
   if (Failed(result)) return result;
   result = CheckPageKind(place);
   if (Failed(result)) return result;
@@ -374,6 +425,7 @@ ConvertResult FileWriter::Open(const std::string& path, const FileReader& source
     if (Failed(result)) return result;
     handle_ = fd;
     owned_ = true;
+    identity_ = IdentityOf(place.found.info);
     return Succeeded();
   }
   if (exists) {
@@ -388,11 +440,19 @@ ConvertResult FileWriter::Open(const std::string& path, const FileReader& source
   int fd = -1;
   result = CreateTemporaryPage(place, exists ? 0600 : 0666, &fd, &temporary_);
   if (Failed(result)) return result;
-  folder_ = place.ReleaseFolder();  // Discard() closes it from here on
+  // Discard() removes the file, and closes the folder if it is the page's
+  // own, from here on.
+  folder_ = place.folder;
+  owns_folder_ = place.owns_folder;
+  place.owns_folder = false;
   target_ = place.name;
   handle_ = fd;
   owned_ = true;
-  if (exists) result = TakeOldPageRights(fd, place.found.info);
+  if (int error = ReadHandleIdentity(fd, &identity_)) {
+    result = Failure(ConvertStatus::kDestinationOpenFailed, error);
+  } else if (exists) {
+    result = TakeOldPageRights(fd, place.found.info);
+  }
   if (Failed(result)) Discard();
   return result;
 }
@@ -450,8 +510,35 @@ void FileWriter::Discard() {
     ClearPendingPage();
     temporary_.clear();
   }
-  if (folder_ >= 0) close(Fd(folder_));
+  if (owns_folder_) close(Fd(folder_));
   folder_ = -1;
+  owns_folder_ = false;
+}
+
+PageFolder::~PageFolder() {
+  if (open_) close(Fd(handle_));
+}
+
+ConvertResult PageFolder::Open(const std::string& path) {
+  int fd = open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) {
+    const int error = errno;
+    if (error == ENOENT) return Failure(ConvertStatus::kFolderMissing, error);
+    if (error == ENOTDIR) return Failure(ConvertStatus::kNotAFolder, error);
+    return Failure(ConvertStatus::kDestinationOpenFailed, error);
+  }
+  // Every page is made in it as a new file first.
+  if (faccessat(fd, ".", W_OK | X_OK, AT_EACCESS) != 0) {
+    const int error = errno;
+    close(fd);
+    const bool refused = error == EACCES || error == EPERM || error == EROFS;
+    return Failure(refused ? ConvertStatus::kFolderNotWritable
+                           : ConvertStatus::kDestinationOpenFailed,
+                   error);
+  }
+  handle_ = fd;
+  open_ = true;
+  return Succeeded();
 }
 
 void RemoveTemporaryPage() {

@@ -143,6 +143,15 @@ ConvertResult FindPlace(const std::string& path, Place* place) {
   return Succeeded();
 }
 
+// Refuses an existing page at place that keep, if set, keeps, as
+// kPageKept. A device has no identity to keep.
+ConvertResult CheckKept(const Place& place, const KeepPage& keep) {
+  if (place.exists && !place.device && keep && keep(place.identity)) {
+    return Failure(ConvertStatus::kPageKept, 0);
+  }
+  return Succeeded();
+}
+
 // Refuses the page's place as kSameFile when it holds the very file that
 // source is; a source that is no disk file (a pipe) is no page either. A
 // failure to tell is one: nothing may be written, since the page might be
@@ -231,9 +240,13 @@ void FileReader::Close() {
 
 FileWriter::~FileWriter() { Discard(); }
 
-ConvertResult FileWriter::Open(const std::string& path, const FileReader& source) {
+// The folder was checked when it was opened; a page goes by its path.
+ConvertResult FileWriter::Open(const std::string& path, const PageFolder& /*folder*/,
+                               const KeepPage& keep, const FileReader& source) {
   Place place;
   ConvertResult result = FindPlace(path, &place);
+  if (Failed(result)) return result;
+  result = CheckKept(place, keep);
   if (Failed(result)) return result;
   result = CheckNotSource(place, Handle(source.handle_));
   if (Failed(result)) return result;
@@ -257,6 +270,11 @@ ConvertResult FileWriter::Open(const std::string& path, const FileReader& source
   owned_ = true;
   temporary_ = temporary;
   target_ = place.target;
+  // The rename keeps the file's index: this is the page once in place.
+  if (int error = ReadHandleIdentity(handle_, &identity_)) {
+    Discard();
+    return Failure(ConvertStatus::kDestinationOpenFailed, error);
+  }
   return Succeeded();
 }
 
@@ -322,6 +340,23 @@ void FileWriter::Discard() {
   DeleteFileA(temporary_.c_str());
   ClearPendingPage();
   temporary_.clear();
+}
+
+PageFolder::~PageFolder() = default;
+
+ConvertResult PageFolder::Open(const std::string& path) {
+  DWORD attributes = GetFileAttributesA(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    DWORD error = GetLastError();
+    const bool missing = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+    return Failure(missing ? ConvertStatus::kFolderMissing : ConvertStatus::kDestinationOpenFailed,
+                   static_cast<int>(error));
+  }
+  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+    return Failure(ConvertStatus::kNotAFolder, ERROR_DIRECTORY);
+  }
+  open_ = true;
+  return Succeeded();
 }
 
 void RemoveTemporaryPage() {

@@ -26,13 +26,21 @@ ConvertResult WritePage(FileReader& source, FileWriter& page,
 ConvertResult ConvertToPage(const std::string& source_path,
                             const std::string& destination_path,
                             const DocumentOptions& options) {
+  return ConvertToPage(source_path, destination_path, PageFolder(), nullptr, options);
+}
+
+ConvertResult ConvertToPage(const std::string& source_path,
+                            const std::string& destination_path, const PageFolder& folder,
+                            const KeepPage& keep, const DocumentOptions& options) {
   FileReader source;
   ConvertResult opened = source.Open(source_path);
   if (Failed(opened)) return opened;
   FileWriter page;
-  opened = page.Open(destination_path, source);
+  opened = page.Open(destination_path, folder, keep, source);
   if (Failed(opened)) return opened;
-  return WritePage(source, page, options);
+  ConvertResult result = WritePage(source, page, options);
+  if (!Failed(result)) result.page = page.identity();
+  return result;
 }
 
 ConvertResult ConvertStandardStreams(const DocumentOptions& options) {
