@@ -16,7 +16,9 @@ namespace kestrova {
 //
 // On POSIX a source that is a symbolic link is followed only when the link
 // belongs to the user who runs the converter or to root, and so is each
-// link it leads to.
+// link it leads to. Such a link in procfs (/dev/stdin leads to
+// /proc/self/fd/0) is followed by the system: its target is an open file
+// (a pipe, say), not a path, and no other user can change it.
 class FileReader : public ByteSource {
  public:
   FileReader() = default;

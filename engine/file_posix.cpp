@@ -1,7 +1,9 @@
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <signal.h>
 #include <sys/random.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -56,6 +58,9 @@ struct Place {
   std::string name;
   Found found;
   bool through_link = false;  // a symbolic link led here
+  // The last part is a link that the system follows when the file is
+  // opened (a link in procfs, see FindPlace); found is the link's own.
+  bool followed_by_system = false;
 };
 
 // The target of the link that fd (O_PATH) is open on. 0, or the system
@@ -101,6 +106,16 @@ int LookAt(int folder, const std::string& name, Found* found) {
 // write, or read.
 bool FollowsLinkOf(uid_t owner) { return owner == geteuid() || owner == 0; }
 
+// Whether folder is in procfs, whose links (a process's open files, its
+// working folder) only the system makes and no other user can change: their
+// target may be no path at all ("pipe:[123]"), and only the system can
+// follow them.
+bool InProcFs(int folder) {
+  struct statfs info;
+  int read = folder == AT_FDCWD ? statfs(".", &info) : fstatfs(folder, &info);
+  return read == 0 && info.f_type == PROC_SUPER_MAGIC;
+}
+
 // Makes place the last part of path, in the folder of path's folder part
 // relative to place's folder; a path ending in "/" names a folder, and is
 // refused as one. 0, or the system error.
@@ -119,15 +134,18 @@ int MoveTo(const std::string& path, Place* place) {
 }
 
 // What a place is found for, a source or a page: the statuses of a lookup
-// that fails and of a link that is not followed.
+// that fails and of a link that is not followed, and whether a link in
+// procfs is left to the system to follow (for a source, which is only
+// read; a page is never made there).
 struct Purpose {
   ConvertStatus failed;
   ConvertStatus link_not_followed;
+  bool system_follows_proc_links;
 };
 constexpr Purpose kSource = {ConvertStatus::kSourceOpenFailed,
-                             ConvertStatus::kSourceLinkNotFollowed};
+                             ConvertStatus::kSourceLinkNotFollowed, true};
 constexpr Purpose kPage = {ConvertStatus::kDestinationOpenFailed,
-                           ConvertStatus::kPageLinkNotFollowed};
+                           ConvertStatus::kPageLinkNotFollowed, false};
 
 // Finds the place path, relative to place's folder, leads to: its last
 // part and, where that is a symbolic link, the link's target, and so on,
@@ -143,6 +161,10 @@ ConvertResult FindPlace(const std::string& path, const Purpose& purpose, Place* 
     if (!FollowsLinkOf(place->found.info.st_uid)) {
       return Failure(purpose.link_not_followed, EPERM);
     }
+    if (purpose.system_follows_proc_links && InProcFs(place->folder)) {
+      place->followed_by_system = true;
+      return Succeeded();
+    }
     if (links == kMaxLinks) return Failure(purpose.failed, ELOOP);
     // A relative target is relative to the link's own folder.
     if (int error = MoveTo(place->found.link_target, place)) {
@@ -155,10 +177,11 @@ ConvertResult FindPlace(const std::string& path, const Purpose& purpose, Place* 
 // ---------------------------------------------------------------- sources
 
 // Opens the source that place holds; a link that has taken its name since
-// it was looked at is not followed.
+// it was looked at is not followed, unless the system follows it.
 ConvertResult OpenFound(const Place& place, int* fd) {
   if (!place.found.exists) return Failure(ConvertStatus::kSourceOpenFailed, ENOENT);
-  *fd = openat(place.folder, place.name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  const int follow = place.followed_by_system ? 0 : O_NOFOLLOW;
+  *fd = openat(place.folder, place.name.c_str(), O_RDONLY | follow | O_CLOEXEC);
   if (*fd < 0) return Failure(ConvertStatus::kSourceOpenFailed, errno);
   return Succeeded();
 }

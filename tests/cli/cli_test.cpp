@@ -942,6 +942,49 @@ TEST_F(CliTest, AHostileFolderGetsNothingOutOfTheRun) {
   }
 }
 
+// A source that is the system's link to an open file, /dev/stdin or the
+// /dev/fd/N of a shell's process substitution, is read from that file: the
+// link's target in procfs is a pipe, not a path. Another user's process's
+// link is refused like any link of another user's.
+TEST_F(CliTest, ASourceThatIsTheSystemsLinkToAPipeIsReadThroughIt) {
+  fs::create_directory(Path("out"));
+  const struct {
+    const char* name;
+    std::string line;
+    const char* page;
+    const char* title;
+  } cases[] = {
+      {"/dev/stdin", "printf 'piped <x>' | " + CommandLine({"-o", "out", "/dev/stdin"}),
+       "out/stdin.html", "stdin"},
+      {"/dev/fd/3",
+       "printf 'piped <x>' | " + CommandLine({"-o", "out", "/dev/fd/3"}) + " 3<&0 </dev/null",
+       "out/3.html", "3"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Outcome run = RunShell("timeout 10 sh -c " + Quote(c.line));
+    EXPECT_EQ(run.exit_status, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(ReadFile(c.page), ReferenceHeader(c.title) + "piped &lt;x&gt;" + kReferenceFooter);
+  }
+
+  if (getuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+  // The other user's process has its standard input open; its links are
+  // that user's once its folder in /proc is.
+  Outcome other = RunShell(
+      "( { " + AsUser("--clear-groups") + "sleep 30 </dev/null & } && pid=$! && n=0 && "
+      "until [ \"$(stat -c %u /proc/$pid)\" = 65534 ] || [ $n = 1000 ]; do "
+      "sleep 0.01; n=$((n + 1)); done && "
+      "timeout 10 " + Quote(KESTROVA_BINARY) + " -o out /proc/$pid/fd/0; "
+      "status=$?; kill $pid; echo $pid >.pid; exit $status )");
+  const std::string source = "/proc/" + ReadFile(".pid").substr(0, ReadFile(".pid").size() - 1) +
+                             "/fd/0";
+  EXPECT_EQ(other.exit_status, 1);
+  EXPECT_EQ(other.err, "kestrova: " + source + ": it is a link that belongs to another user; "
+                       "not converted\n");
+  EXPECT_FALSE(fs::exists(Path("out/0.html")));
+}
+
 // Another user swaps its own file, the page or the source, for its own
 // link to root's secret at any moment of root's run: the run is stopped at
 // its k-th system call, the link renamed over the file, and the run let go
