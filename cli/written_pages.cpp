@@ -9,7 +9,7 @@ namespace kestrova {
 namespace {
 
 // How many recorded pages wait unsorted: few enough that looking through
-// them costs less than the stat that found the page.
+// them costs less than the lookup that found the page.
 constexpr size_t kUnsortedPages = 64;
 
 }  // namespace
