@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -19,10 +20,12 @@ namespace {
 
 enum ExitStatus { kAllConverted = 0, kSomeFailed = 1, kUsageError = 2 };
 
-void ReportFailure(ProgressLine& progress, const std::string& source,
-                   const std::string& detail) {
+// detail is a view: a message given as a literal is printed from where it
+// is, not copied first.
+void ReportFailure(ProgressLine& progress, const std::string& source, std::string_view detail) {
   progress.ClearFor(stderr);
-  std::fprintf(stderr, "kestrova: %s: %s\n", source.c_str(), detail.c_str());
+  std::fprintf(stderr, "kestrova: %s: %.*s\n", source.c_str(), static_cast<int>(detail.size()),
+               detail.data());
 }
 
 // A page on the standard output may have gone out in part; a page file is
@@ -74,61 +77,101 @@ std::string Explain(const ConvertResult& result, const std::string& source,
       if (in_use) return page + " is in use by another program, so it was not replaced" + outcome;
       return "cannot write " + page + ": " + reason + outcome;
     case ConvertStatus::kOk:
+    case ConvertStatus::kPageKept:        // said by ConvertFile, which knows whose
+    case ConvertStatus::kFolderMissing:   // of the -o folder, said once
+    case ConvertStatus::kNotAFolder:
       break;
   }
   return "";
 }
 
-// Converts options.files[index], unless its page is one this run has
-// written; false when it failed (and was reported).
-bool ConvertOne(size_t index, const CliOptions& options, WrittenPages* written,
-                std::FILE* verbose_out, ProgressLine& progress) {
-  const std::string& source = options.files[index];
+// The options every page of the run is made with; each page's title is
+// its own.
+DocumentOptions PageOptions(const CliOptions& options, ProgressLine& progress) {
   DocumentOptions document;
   document.links = LinkModeOf(options);
   document.charset = options.charset == kAutoCharset ? DeclaredCharset::Detected()
                                                      : DeclaredCharset::Named(options.charset);
   document.read_observer = &progress;
+  return document;
+}
 
-  std::string page;
-  ConvertResult result;
-  if (source == kStandardStreams) {
-    page = "the standard output";
-    document.title = options.title;
-    result = ConvertStandardStreams(document);
-  } else {
-    if (!PageDestination(source, options.output_dir, &page)) {
-      ReportFailure(progress, source, "the page's path would be too long");
-      return false;
-    }
-    // A page not there yet is none of this run's.
-    FileIdentity existing;
-    const std::string* earlier =
-        ReadFileIdentity(page, &existing) ? written->SourceOf(existing) : nullptr;
-    if (earlier != nullptr) {
-      ReportFailure(progress, source,
-                    page + " is the page of " + *earlier + ", written in this run; not converted");
-      return false;
-    }
-    const std::string title = FileNameOf(source);
-    document.title = title;
-    result = ConvertToPage(source, page, document);
-  }
+// Says that source became page, when asked to.
+void ReportConverted(const std::string& source, const std::string& page, std::FILE* verbose_out,
+                     ProgressLine& progress) {
+  if (verbose_out == nullptr) return;
+  progress.ClearFor(verbose_out);
+  std::fprintf(verbose_out, "%s -> %s\n", source.c_str(), page.c_str());
+}
+
+// Converts the standard input to the standard output, with the title the
+// options give; false when it failed (and was reported).
+bool ConvertStandardInput(const CliOptions& options, DocumentOptions document,
+                          std::FILE* verbose_out, ProgressLine& progress) {
+  const std::string page = "the standard output";
+  document.title = options.title;
+  ConvertResult result = ConvertStandardStreams(document);
   if (result.status != ConvertStatus::kOk) {
-    ReportFailure(progress, source, Explain(result, source, page, source == kStandardStreams));
+    ReportFailure(progress, kStandardStreams, Explain(result, kStandardStreams, page, true));
     return false;
   }
-  // A page that cannot be identified now was removed at once by someone
-  // else: nothing of this run is there to keep.
-  FileIdentity written_page;
-  if (source != kStandardStreams && ReadFileIdentity(page, &written_page)) {
-    written->Record(index, written_page);
-  }
-  if (verbose_out != nullptr) {
-    progress.ClearFor(verbose_out);
-    std::fprintf(verbose_out, "%s -> %s\n", source.c_str(), page.c_str());
-  }
+  ReportConverted(kStandardStreams, page, verbose_out, progress);
   return true;
+}
+
+// Converts options.files[index] into folder (open for -o), unless its page
+// is one this run has written; false when it failed (and was reported).
+bool ConvertFile(size_t index, const CliOptions& options, const PageFolder& folder,
+                 DocumentOptions document, WrittenPages* written, std::FILE* verbose_out,
+                 ProgressLine& progress) {
+  const std::string& source = options.files[index];
+  std::string page;
+  if (!PageDestination(source, options.output_dir, &page)) {
+    ReportFailure(progress, source, "the page's path would be too long");
+    return false;
+  }
+  // The page already there is known as the file layer finds it; a page not
+  // there yet is none of this run's.
+  const std::string* earlier = nullptr;
+  const KeepPage written_earlier = [&](const FileIdentity& existing) {
+    earlier = written->SourceOf(existing);
+    return earlier != nullptr;
+  };
+  const std::string title = FileNameOf(source);
+  document.title = title;
+  ConvertResult result = ConvertToPage(source, page, folder, written_earlier, document);
+  if (result.status == ConvertStatus::kPageKept) {
+    ReportFailure(progress, source,
+                  page + " is the page of " + *earlier + ", written in this run; not converted");
+    return false;
+  }
+  if (result.status != ConvertStatus::kOk) {
+    ReportFailure(progress, source, Explain(result, source, page, false));
+    return false;
+  }
+  written->Record(index, result.page);
+  ReportConverted(source, page, verbose_out, progress);
+  return true;
+}
+
+// What keeps the -o folder from taking pages, as the message says it.
+std::string FolderProblem(const ConvertResult& opened) {
+  if (opened.status == ConvertStatus::kFolderMissing) return "no such folder";
+  if (opened.status == ConvertStatus::kNotAFolder) return "not a folder";
+  if (opened.status == ConvertStatus::kFolderNotWritable) return "folder not writable";
+  return "cannot open: " + SystemErrorText(opened.system_error);
+}
+
+// Opens the -o folder, if one is given, before any file: a folder that
+// cannot take pages is said once, for the run. False when it cannot (and
+// was reported).
+bool OpenOutputFolder(const CliOptions& options, PageFolder* folder) {
+  if (options.output_dir.empty()) return true;
+  ConvertResult opened = folder->Open(options.output_dir);
+  if (opened.status == ConvertStatus::kOk) return true;
+  std::fprintf(stderr, "kestrova: %s: %s; nothing converted\n", options.output_dir.c_str(),
+               FolderProblem(opened).c_str());
+  return false;
 }
 
 // Flushes what was written to the standard output through stdio; false,
@@ -180,6 +223,8 @@ int Run(int argc, char** argv) {
     }
     verbose_out = page_on_stdout ? stderr : stdout;
   }
+  PageFolder folder;
+  if (!OpenOutputFolder(options, &folder)) return kSomeFailed;
   RemovePageOnEndingSignals();
   int status = kAllConverted;
   WrittenPages written(options.files, options.output_dir);
@@ -190,8 +235,13 @@ int Run(int argc, char** argv) {
                   "not converted");
     status = kSomeFailed;
   }
+  const DocumentOptions document = PageOptions(options, progress);
   for (size_t index = 0; index < options.files.size(); ++index) {
-    if (!ConvertOne(index, options, &written, verbose_out, progress)) status = kSomeFailed;
+    const bool converted =
+        options.files[index] == kStandardStreams
+            ? ConvertStandardInput(options, document, verbose_out, progress)
+            : ConvertFile(index, options, folder, document, &written, verbose_out, progress);
+    if (!converted) status = kSomeFailed;
     progress.FileDone();
   }
   progress.Finish();

@@ -115,7 +115,7 @@ std::string NameOfValueOption(int taken) {
 }
 
 std::string FolderMissing(int option) {
-  return option == 'o' ? "option -o needs a folder" : "option --output-dir needs a folder";
+  return "option " + NameOfValueOption(option) + " needs a folder";
 }
 
 // Records one option getopt_long has read. Returns false for a usage
@@ -244,9 +244,11 @@ bool ParseArguments(std::vector<std::string> arguments, const std::vector<bool>&
   optind = 0;
   opterr = 0;
   std::vector<bool> is_file(arguments.size());
+  int output_option = 0;  // the last -o or --output-dir, for its message
   for (;;) {
     int option = getopt_long(argc, argv.data(), kShortOptions, kLongOptions, nullptr);
     if (option == -1) break;
+    if (option == 'o' || option == kOutputDir) output_option = option;
     if (option == '?' || option == ':') {
       *error = Refusal(optopt, argv[optind - 1]);
       return false;
@@ -297,6 +299,14 @@ bool ParseArguments(std::vector<std::string> arguments, const std::vector<bool>&
   if (options->title_given && (options->files != std::vector<std::string>{kStandardStreams} ||
                                !options->unusable_files.empty())) {
     *error = "option --title is for - given alone: a FILE's page has the FILE's name";
+    return false;
+  }
+  const bool standard_streams =
+      std::find(options->files.begin(), options->files.end(), kStandardStreams) !=
+      options->files.end();
+  if (!options->output_dir.empty() && standard_streams) {
+    *error = "option " + NameOfValueOption(output_option) +
+             " is for FILEs: the page of - goes to the standard output";
     return false;
   }
   return true;

@@ -1,12 +1,10 @@
 // What the converter asks of the platform it runs on, beyond the engine:
-// the command line's conventions and a file's identity. POSIX and Windows
-// versions in platform_posix.cpp and platform_win32.cpp.
+// the command line's conventions and what a system error means. POSIX and
+// Windows versions in platform_posix.cpp and platform_win32.cpp.
 #ifndef KESTROVA_CLI_PLATFORM_H_
 #define KESTROVA_CLI_PLATFORM_H_
 
-#include <cstdint>
 #include <string>
-#include <tuple>
 #include <vector>
 
 namespace kestrova {
@@ -39,20 +37,6 @@ void ExpandWildcards(std::vector<std::string>* operands, std::vector<std::string
 // Whether an operand is the platform's own way of asking for help: "/?" on
 // Windows; none elsewhere.
 bool IsHelpRequest(const std::string& operand);
-
-// What makes a file itself, whatever name reaches it: device and inode
-// numbers, or a volume's serial number and the file's index on it.
-struct FileIdentity {
-  uint64_t volume = 0;
-  uint64_t file = 0;
-  bool operator<(const FileIdentity& other) const {
-    return std::tie(volume, file) < std::tie(other.volume, other.file);
-  }
-};
-
-// The identity of the file path names, through symbolic links; false when
-// it cannot be read (no such file, no rights).
-bool ReadFileIdentity(const std::string& path, FileIdentity* identity);
 
 // Whether a system error says that another program has the file open in a
 // way that keeps it from being replaced (Windows' sharing violation).

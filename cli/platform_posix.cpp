@@ -1,5 +1,3 @@
-#include <sys/stat.h>
-
 #include "cli/platform.h"
 
 namespace kestrova {
@@ -18,14 +16,6 @@ bool IsWildcardPattern(const std::string&) { return false; }
 void ExpandWildcards(std::vector<std::string>*, std::vector<std::string>*) {}
 
 bool IsHelpRequest(const std::string&) { return false; }
-
-bool ReadFileIdentity(const std::string& path, FileIdentity* identity) {
-  struct stat info;
-  if (stat(path.c_str(), &info) != 0) return false;
-  identity->volume = static_cast<uint64_t>(info.st_dev);
-  identity->file = static_cast<uint64_t>(info.st_ino);
-  return true;
-}
 
 // A file another process has open can always be replaced by a rename.
 bool IsFileInUse(int) { return false; }

@@ -1,7 +1,7 @@
 // Windows: the arguments read from the wide command line, wildcards
-// expanded as Windows programs expand them, "/?", and identities by volume
-// and file index. The runtime's own expansion (_dowildcard) is not used:
-// under Wine it keeps the quotes of every quoted argument, so "my memo.txt"
+// expanded as Windows programs expand them, "/?", and the errors of a file
+// in use. The runtime's own expansion (_dowildcard) is not used: under
+// Wine it keeps the quotes of every quoted argument, so "my memo.txt"
 // would not be found; and it would expand option values too.
 #include <windows.h>
 #include <shlwapi.h>
@@ -143,22 +143,6 @@ void ExpandWildcards(std::vector<std::string>* operands, std::vector<std::string
 }
 
 bool IsHelpRequest(const std::string& operand) { return operand == "/?"; }
-
-bool ReadFileIdentity(const std::string& path, FileIdentity* identity) {
-  // A handle that asks for no data: a file another program holds open
-  // without sharing still tells who it is.
-  HANDLE file = CreateFileA(path.c_str(), FILE_READ_ATTRIBUTES,
-                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                            nullptr, OPEN_EXISTING, 0, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
-  BY_HANDLE_FILE_INFORMATION info;
-  bool read = GetFileInformationByHandle(file, &info) != 0;
-  CloseHandle(file);
-  if (!read) return false;
-  identity->volume = info.dwVolumeSerialNumber;
-  identity->file = (uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow;
-  return true;
-}
 
 bool IsFileInUse(int system_error) {
   return system_error == ERROR_SHARING_VIOLATION || system_error == ERROR_LOCK_VIOLATION;

@@ -9,11 +9,8 @@ namespace kestrova {
 namespace {
 
 // How many recorded pages wait unsorted: few enough that looking through
-// them costs less than the stat that found the page.
+// them costs less than the lookup that found the page.
 constexpr size_t kUnsortedPages = 64;
-
-bool Before(const FileIdentity& a, const FileIdentity& b) { return a < b; }
-bool Same(const FileIdentity& a, const FileIdentity& b) { return !(a < b) && !(b < a); }
 
 }  // namespace
 
@@ -26,9 +23,9 @@ WrittenPages::WrittenPages(const std::vector<std::string>& sources, std::string 
 size_t WrittenPages::Find(const FileIdentity& page) const {
   auto sorted_end = pages_.begin() + static_cast<std::ptrdiff_t>(sorted_);
   auto found = std::lower_bound(pages_.begin(), sorted_end, page,
-                                [](const Written& w, const FileIdentity& p) { return Before(w.page, p); });
-  if (found == sorted_end || !Same(found->page, page)) {
-    found = std::find_if(sorted_end, pages_.end(), [&](const Written& w) { return Same(w.page, page); });
+                                [](const Written& w, const FileIdentity& p) { return w.page < p; });
+  if (found == sorted_end || found->page != page) {
+    found = std::find_if(sorted_end, pages_.end(), [&](const Written& w) { return w.page == page; });
   }
   return static_cast<size_t>(found - pages_.begin());
 }
@@ -41,7 +38,7 @@ const std::string* WrittenPages::SourceOf(const FileIdentity& page) const {
   std::string path;
   if (!PageDestination(source, folder_, &path)) return nullptr;
   FileIdentity now;
-  if (!read_identity_(path, &now) || !Same(now, page)) return nullptr;
+  if (!read_identity_(path, &now) || now != page) return nullptr;
   return &source;
 }
 
@@ -55,7 +52,7 @@ void WrittenPages::Record(size_t source, const FileIdentity& page) {
   }
   pages_.push_back({page, source});
   if (pages_.size() - sorted_ < kUnsortedPages) return;
-  auto by_page = [](const Written& a, const Written& b) { return Before(a.page, b.page); };
+  auto by_page = [](const Written& a, const Written& b) { return a.page < b.page; };
   auto sorted_end = pages_.begin() + static_cast<std::ptrdiff_t>(sorted_);
   // The merge's buffer holds the shorter part: the newest pages only.
   std::sort(sorted_end, pages_.end(), by_page);

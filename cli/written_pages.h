@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "cli/platform.h"
+#include "engine/file_identity.h"
 
 namespace kestrova {
 
-// Pages are known as the files they are (platform.h's FileIdentity), so
+// Pages are known as the files they are (engine/file_identity.h), so
 // that the same path, a symbolic link to the page and another case of its
 // name where case is ignored all find it. An identity is the page's only
 // while the page is still there: once another program replaces it, the file

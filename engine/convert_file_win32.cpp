@@ -64,6 +64,9 @@ const char* FailureText(ConvertStatus status) {
     case ConvertStatus::kLinkFolderNotWritable:
     case ConvertStatus::kPageNotReplaceable:
     case ConvertStatus::kNoTemporaryName:
+    case ConvertStatus::kPageKept:
+    case ConvertStatus::kFolderMissing:
+    case ConvertStatus::kNotAFolder:
       return kDestinationOpenFailedText;
     case ConvertStatus::kSameFile: return kSameFileText;
     case ConvertStatus::kReadFailed: return kReadFailedText;

@@ -8,7 +8,8 @@
 //   - ReadObserver: told of each block a document reads, for progress;
 //   - WriteHtmlDocument: header, escaped body with links, footer;
 //   - ConvertToPage, ConvertStandardStreams: one source into one page file
-//     (paths.h says where pages go and what they are called).
+//     (paths.h says where pages go and what they are called), PageFolder:
+//     the folder of a run's pages, opened once.
 //
 // The command-line converter and the Windows program both convert through
 // these calls. The Windows program's conversion job (convert_file_win32.h:
@@ -27,9 +28,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "engine/file_identity.h"
 
 namespace kestrova {
 
@@ -153,32 +157,73 @@ DocumentStatus WriteHtmlDocument(ByteSource& source, ByteSink& sink,
 
 // ---------------------------------------------------------------- files
 
+// Why a conversion failed. Those marked (POSIX) only the POSIX build
+// gives; on Windows each of their causes, where it can arise, is the
+// nearest general status (kDestinationOpenFailed with the system's error).
 enum class ConvertStatus {
   kOk,
   kSourceOpenFailed,       // missing, a folder, no rights
-  kSourceLinkNotFollowed,  // the source is, or leads through, a symbolic link
-                           // of another user than this one or root (POSIX)
+  kSourceLinkNotFollowed,  // (POSIX) the source is, or leads through, a
+                           // symbolic link of another user than this one or root
   kDestinationOpenFailed,  // folder missing, no rights
-  kPageLinkNotFollowed,    // the page is, or leads through, a symbolic link
-                           // of another user than this one or root (POSIX)
-  kPageSpecialFile,        // a FIFO, a socket or a block device is at the
-                           // page's place (POSIX)
+  kPageLinkNotFollowed,    // (POSIX) the page is, or leads through, a symbolic
+                           // link of another user than this one or root
+  kPageSpecialFile,        // (POSIX) a FIFO, a socket or a block device is at
+                           // the page's place
   kPageReadOnly,           // an existing page without any write permission
-  kPageNotWritable,        // an existing page this user may not write
-  kFolderNotWritable,      // no new file may be made in the page's folder
-  kLinkFolderNotWritable,  // the page is a symbolic link, and no new file may
-                           // be made in its final target's folder
-  kPageNotReplaceable,     // a sticky folder keeps another user's page
-  kNoTemporaryName,        // every temporary file name tried was taken
+                           // (on Windows: with the read-only attribute)
+  kPageNotWritable,        // (POSIX) an existing page this user may not write
+  kFolderNotWritable,      // (POSIX) no new file may be made in the page's folder
+  kLinkFolderNotWritable,  // (POSIX) the page is a symbolic link, and no new
+                           // file may be made in its final target's folder
+  kPageNotReplaceable,     // (POSIX) a sticky folder keeps another user's page
+  kNoTemporaryName,        // (POSIX) every temporary file name tried was taken
   kSameFile,               // the destination is the source itself
+  kPageKept,               // an existing page that the caller keeps (KeepPage)
   kReadFailed,
   kWriteFailed,            // includes a failed close
+  // Of a folder that pages go into (PageFolder::Open):
+  kFolderMissing,          // there is no such folder
+  kNotAFolder,             // it is a file, not a folder
 };
 
 struct ConvertResult {
   ConvertStatus status;
   int system_error;  // errno or GetLastError() of the failing call; 0 if none
+  // With ConvertToPage's kOk: the file the page now is (the file put in
+  // the page's place, or the device written), known without a second
+  // lookup by path.
+  FileIdentity page = {};
 };
+
+// A folder that the pages of a run go into, opened once before the first
+// of them. On POSIX each page is then found, made and put in place through
+// the folder's descriptor: the folder stays the one opened, whatever
+// becomes of its path. On Windows it is only looked at (that it exists and
+// is a folder) and each page goes by its path.
+class PageFolder {
+ public:
+  PageFolder() = default;  // none: each page goes into the folder its path names
+  ~PageFolder();
+  PageFolder(const PageFolder&) = delete;
+  PageFolder& operator=(const PageFolder&) = delete;
+
+  // Opens the folder at path. kOk, or kFolderMissing, kNotAFolder,
+  // kFolderNotWritable (POSIX: no new file may be made in it), or
+  // kDestinationOpenFailed with the system error.
+  ConvertResult Open(const std::string& path);
+  bool is_open() const { return open_; }
+  // POSIX: the folder's descriptor (O_PATH), while it is open.
+  intptr_t handle() const { return handle_; }
+
+ private:
+  bool open_ = false;
+  intptr_t handle_ = -1;
+};
+
+// Whether an existing page, known by its identity, is one to keep: it is
+// then refused as kPageKept, before anything is written.
+using KeepPage = std::function<bool(const FileIdentity& page)>;
 
 // Converts one file: opens the source first (so a source that cannot be
 // opened leaves nothing behind), refuses a destination that is the same file
@@ -191,6 +236,14 @@ struct ConvertResult {
 ConvertResult ConvertToPage(const std::string& source_path,
                             const std::string& destination_path,
                             const DocumentOptions& options);
+
+// The same for one of the pages of a run: into folder when it is open
+// (destination_path then names a page directly in it, as PageDestination
+// makes it, and names it in messages), and refusing an existing page that
+// keep keeps.
+ConvertResult ConvertToPage(const std::string& source_path,
+                            const std::string& destination_path, const PageFolder& folder,
+                            const KeepPage& keep, const DocumentOptions& options);
 
 // Converts the standard input into a page on the standard output; refused as
 // kSameFile when both are the same ordinary file (the page would read itself

@@ -17,7 +17,9 @@ namespace kestrova {
 //
 // On POSIX a source that is a symbolic link is followed only when the link
 // belongs to the user who runs the converter or to root, and so is each
-// link it leads to.
+// link it leads to. Such a link in procfs (/dev/stdin leads to
+// /proc/self/fd/0) is followed by the system: its target is an open file
+// (a pipe, say), not a path, and no other user can change it.
 class FileReader : public ByteSource {
  public:
   FileReader() = default;
@@ -25,11 +27,9 @@ class FileReader : public ByteSource {
   FileReader(const FileReader&) = delete;
   FileReader& operator=(const FileReader&) = delete;
 
-  // 0, or the system error; a folder is refused.
-  int Open(const std::string& path);
-  // What the last failed Open was: kSourceOpenFailed, or a status naming
-  // its cause more exactly.
-  ConvertStatus open_status() const { return open_status_; }
+  // Opens the source at path; a folder is refused. kOk, or
+  // kSourceOpenFailed or a status naming the cause more exactly.
+  ConvertResult Open(const std::string& path);
   void UseStandardInput();
   ReadResult Read(unsigned char* buffer, size_t capacity) override;
   void Close();
@@ -48,11 +48,11 @@ class FileReader : public ByteSource {
   intptr_t handle_ = -1;
   bool owned_ = false;
   int error_ = 0;
-  ConvertStatus open_status_ = ConvertStatus::kSourceOpenFailed;
 #ifdef _WIN32
   intptr_t look_handle_ = -1;  // for ReadAt, once made
 #else
   bool regular_file_ = false;  // Open opened one: ReadAt is offered
+  FileIdentity identity_;      // of the file Open opened, read as it was opened
 #endif
 };
 
@@ -83,13 +83,17 @@ class FileWriter : public ByteSink {
   FileWriter(const FileWriter&) = delete;
   FileWriter& operator=(const FileWriter&) = delete;
 
-  // Refuses path when it is the very file that source has open (sets
-  // *same_file and touches nothing) or when that cannot be told, then
-  // prepares the page for writing. 0, or the system error.
-  int Open(const std::string& path, const FileReader& source, bool* same_file);
-  // The standard output, refused (*same_file) when it is the very file that
-  // source reads. 0, or the system error.
-  int UseStandardOutput(const FileReader& source, bool* same_file);
+  // Refuses path as kSameFile when it is the very file that source has
+  // open (touching nothing), and as kDestinationOpenFailed when that
+  // cannot be told, then prepares the page for writing. path is in folder
+  // when folder is open (see ConvertToPage); an existing page that keep,
+  // if set, keeps is refused as kPageKept. kOk, or kDestinationOpenFailed
+  // or a status naming the cause more exactly.
+  ConvertResult Open(const std::string& path, const PageFolder& folder, const KeepPage& keep,
+                     const FileReader& source);
+  // The standard output, refused as kSameFile when it is the very file
+  // that source reads. kOk, or kDestinationOpenFailed.
+  ConvertResult UseStandardOutput(const FileReader& source);
   bool Write(const unsigned char* data, size_t size) override;
   // Closes the page and puts it in place. 0, or the system error; the
   // temporary file is gone either way.
@@ -98,21 +102,31 @@ class FileWriter : public ByteSink {
   // as it was.
   void Discard();
   int error() const { return error_; }
-  // What the last failed Open or UseStandardOutput was:
-  // kDestinationOpenFailed, or a status naming its cause more exactly.
-  ConvertStatus open_status() const { return open_status_; }
+  // After a successful Open: the file the page is written into, and that
+  // Commit puts in place.
+  const FileIdentity& identity() const { return identity_; }
 
  private:
   intptr_t handle_ = -1;
   bool owned_ = false;
   int error_ = 0;
-  ConvertStatus open_status_ = ConvertStatus::kDestinationOpenFailed;
+  FileIdentity identity_;
   std::string temporary_;  // "" when writing directly
   std::string target_;     // what the temporary file becomes
   // POSIX: the open folder of the page, temporary_ and target_ being names
-  // in it, so that only the page's own name counts against the path limit.
+  // in it, so that only the page's own name counts against the path limit;
+  // closed with the page unless it is a PageFolder's (or AT_FDCWD).
   intptr_t folder_ = -1;
+  bool owns_folder_ = false;
 };
+
+// The results of the steps of opening a file: one that went well, and one
+// that failed with status and the system's error.
+inline ConvertResult Succeeded() { return {ConvertStatus::kOk, 0}; }
+inline ConvertResult Failure(ConvertStatus status, int system_error) {
+  return {status, system_error};
+}
+inline bool Failed(const ConvertResult& result) { return result.status != ConvertStatus::kOk; }
 
 // The temporary file of the page being written, kept where
 // RemoveTemporaryPage finds it: a path, or a name in the open folder
@@ -134,7 +148,9 @@ constexpr size_t kTemporaryNameLength = 12;
 // ".tmp". 0, or the system error.
 using TemporaryNameSource = std::function<int(std::string* part)>;
 
-// The random part, kTemporaryNameLength characters from getrandom.
+// The random part, kTemporaryNameLength characters from getrandom. The
+// bytes are read ahead, enough for many names, so that a run of many pages
+// asks the system for them once in a while only.
 int RandomNamePart(std::string* part);
 
 // Creates a temporary file in folder, with mode less the umask, named by

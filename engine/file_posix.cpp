@@ -1,7 +1,9 @@
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <signal.h>
 #include <sys/random.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -10,15 +12,12 @@
 #include <string>
 
 #include "engine/file.h"
+#include "engine/file_identity.h"
 
 namespace kestrova {
 namespace {
 
 int Fd(intptr_t handle) { return static_cast<int>(handle); }
-
-bool SameFile(const struct stat& a, const struct stat& b) {
-  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
 
 // "dir/" of "dir/name", "" of "name".
 std::string FolderOf(const std::string& path) {
@@ -43,26 +42,25 @@ struct Found {
   std::string link_target;
 };
 
-// A name in an open folder (O_PATH) and what is there: where a path leads.
-// The folder is closed with it unless handed over.
+// A name in a folder and what is there: where a path leads. The folder is
+// an open one (O_PATH), closed with the place unless handed over, or one
+// the place only borrows: the working folder (AT_FDCWD) or a PageFolder's.
 struct Place {
-  Place() = default;
+  explicit Place(int start) : folder(start) {}
   Place(const Place&) = delete;
   Place& operator=(const Place&) = delete;
   ~Place() {
-    if (folder >= 0) close(folder);
-  }
-  // The folder, now the caller's to close.
-  int ReleaseFolder() {
-    int fd = folder;
-    folder = -1;
-    return fd;
+    if (owns_folder) close(folder);
   }
 
-  int folder = -1;
+  int folder;
+  bool owns_folder = false;
   std::string name;
   Found found;
   bool through_link = false;  // a symbolic link led here
+  // The last part is a link that the system follows when the file is
+  // opened (a link in procfs, see FindPlace); found is the link's own.
+  bool followed_by_system = false;
 };
 
 // The target of the link that fd (O_PATH) is open on. 0, or the system
@@ -76,13 +74,10 @@ int ReadLinkTarget(int fd, std::string* target) {
   return 0;
 }
 
-// Looks at name in folder in one lookup, without following a link, so that
-// no other file can take the name between learning what a link is and
-// where it leads. 0 (found->exists false when nothing is there), or the
-// system error.
-int LookAt(int folder, const std::string& name, Found* found) {
-  found->exists = false;
-  found->link_target.clear();
+// Looks at the link name in folder again, through one descriptor of it, so
+// that no other file can take the name between learning whose a link is
+// and where it leads. 0, or the system error.
+int LookAtLink(int folder, const std::string& name, Found* found) {
   int fd = openat(folder, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) return errno == ENOENT ? 0 : errno;
   int error = fstat(fd, &found->info) == 0 ? 0 : errno;
@@ -92,131 +87,214 @@ int LookAt(int folder, const std::string& name, Found* found) {
   return error;
 }
 
+// Looks at name in folder without following a link: one status read, and
+// for a link its own look through a descriptor. 0 (found->exists false
+// when nothing is there), or the system error.
+int LookAt(int folder, const std::string& name, Found* found) {
+  found->exists = false;
+  found->link_target.clear();
+  if (fstatat(folder, name.c_str(), &found->info, AT_SYMLINK_NOFOLLOW) != 0) {
+    return errno == ENOENT ? 0 : errno;
+  }
+  if (S_ISLNK(found->info.st_mode)) return LookAtLink(folder, name, found);
+  found->exists = true;
+  return 0;
+}
+
 // Whether a link is followed: only one of the user who runs the converter
 // or of root. Another user's link could lead to any file this user may
 // write, or read.
 bool FollowsLinkOf(uid_t owner) { return owner == geteuid() || owner == 0; }
 
-// Makes place the last part of path, in its folder opened relative to
-// from; a path ending in "/" names a folder, and is refused as one. 0, or
-// the system error.
-int MoveTo(int from, const std::string& path, Place* place) {
+// Whether folder is in procfs, whose links (a process's open files, its
+// working folder) only the system makes and no other user can change: their
+// target may be no path at all ("pipe:[123]"), and only the system can
+// follow them.
+bool InProcFs(int folder) {
+  struct statfs info;
+  int read = folder == AT_FDCWD ? statfs(".", &info) : fstatfs(folder, &info);
+  return read == 0 && info.f_type == PROC_SUPER_MAGIC;
+}
+
+// Makes place the last part of path, in the folder of path's folder part
+// relative to place's folder; a path ending in "/" names a folder, and is
+// refused as one. 0, or the system error.
+int MoveTo(const std::string& path, Place* place) {
   if (NameOf(path).empty()) return EISDIR;
-  const std::string folder = FolderOf(path).empty() ? "." : FolderOf(path);
-  int fd = openat(from, folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return errno;
-  if (place->folder >= 0) close(place->folder);
-  place->folder = fd;
+  const std::string folder = FolderOf(path);
+  if (!folder.empty()) {
+    int fd = openat(place->folder, folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return errno;
+    if (place->owns_folder) close(place->folder);
+    place->folder = fd;
+    place->owns_folder = true;
+  }
   place->name = NameOf(path);
   return 0;
 }
 
-// Finds the place path leads to: its last part and, where that is a
-// symbolic link, the link's target, and so on, while each link belongs to
-// this user or root; the folders on the way are followed as the system
-// follows them. 0, or the system error, with *status set to
-// refused_link_status for a link of another user.
-int FindPlace(const std::string& path, ConvertStatus refused_link_status, Place* place,
-              ConvertStatus* status) {
-  if (int error = MoveTo(AT_FDCWD, path, place)) return error;
+// What a place is found for, a source or a page: the statuses of a lookup
+// that fails and of a link that is not followed, and whether a link in
+// procfs is left to the system to follow (for a source, which is only
+// read; a page is never made there).
+struct Purpose {
+  ConvertStatus failed;
+  ConvertStatus link_not_followed;
+  bool system_follows_proc_links;
+};
+constexpr Purpose kSource = {ConvertStatus::kSourceOpenFailed,
+                             ConvertStatus::kSourceLinkNotFollowed, true};
+constexpr Purpose kPage = {ConvertStatus::kDestinationOpenFailed,
+                           ConvertStatus::kPageLinkNotFollowed, false};
+
+// Finds the place path, relative to place's folder, leads to: its last
+// part and, where that is a symbolic link, the link's target, and so on,
+// while each link belongs to this user or root; the folders on the way are
+// followed as the system follows them.
+ConvertResult FindPlace(const std::string& path, const Purpose& purpose, Place* place) {
+  if (int error = MoveTo(path, place)) return Failure(purpose.failed, error);
   for (int links = 0;; ++links) {
-    if (int error = LookAt(place->folder, place->name, &place->found)) return error;
-    if (!place->found.exists || !S_ISLNK(place->found.info.st_mode)) return 0;
-    if (!FollowsLinkOf(place->found.info.st_uid)) {
-      *status = refused_link_status;
-      return EPERM;
+    if (int error = LookAt(place->folder, place->name, &place->found)) {
+      return Failure(purpose.failed, error);
     }
-    if (links == kMaxLinks) return ELOOP;
+    if (!place->found.exists || !S_ISLNK(place->found.info.st_mode)) return Succeeded();
+    if (!FollowsLinkOf(place->found.info.st_uid)) {
+      return Failure(purpose.link_not_followed, EPERM);
+    }
+    if (purpose.system_follows_proc_links && InProcFs(place->folder)) {
+      place->followed_by_system = true;
+      return Succeeded();
+    }
+    if (links == kMaxLinks) return Failure(purpose.failed, ELOOP);
     // A relative target is relative to the link's own folder.
-    if (int error = MoveTo(place->folder, place->found.link_target, place)) return error;
+    if (int error = MoveTo(place->found.link_target, place)) {
+      return Failure(purpose.failed, error);
+    }
     place->through_link = true;
   }
 }
 
+// ---------------------------------------------------------------- sources
+
+// Opens the source that place holds; a link that has taken its name since
+// it was looked at is not followed, unless the system follows it.
+ConvertResult OpenFound(const Place& place, int* fd) {
+  if (!place.found.exists) return Failure(ConvertStatus::kSourceOpenFailed, ENOENT);
+  const int follow = place.followed_by_system ? 0 : O_NOFOLLOW;
+  *fd = openat(place.folder, place.name.c_str(), O_RDONLY | follow | O_CLOEXEC);
+  if (*fd < 0) return Failure(ConvertStatus::kSourceOpenFailed, errno);
+  return Succeeded();
+}
+
+// Opens the source at path. Most sources are no link, and are opened at
+// once; a link (the open's ELOOP) is first followed as FindPlace follows
+// links.
+ConvertResult OpenSource(const std::string& path, int* fd) {
+  if (NameOf(path).empty()) return Failure(ConvertStatus::kSourceOpenFailed, EISDIR);
+  *fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (*fd >= 0) return Succeeded();
+  if (errno != ELOOP) return Failure(ConvertStatus::kSourceOpenFailed, errno);
+  Place place(AT_FDCWD);
+  ConvertResult result = FindPlace(path, kSource, &place);
+  if (Failed(result)) return result;
+  return OpenFound(place, fd);
+}
+
 // ---------------------------------------------------------------- pages
 
-// Whether the page's place holds the very file that source is.
-bool HoldsSource(const Place& place, const struct stat& source) {
-  return place.found.exists && SameFile(place.found.info, source);
+// Refuses an existing page at place that keep, if set, keeps, as
+// kPageKept.
+ConvertResult CheckKept(const Place& place, const KeepPage& keep) {
+  if (place.found.exists && keep && keep(IdentityOf(place.found.info))) {
+    return Failure(ConvertStatus::kPageKept, 0);
+  }
+  return Succeeded();
+}
+
+// Refuses the page's place as kSameFile when it holds the very file that
+// source is.
+ConvertResult CheckNotSource(const Place& place, const FileIdentity& source) {
+  if (place.found.exists && IdentityOf(place.found.info) == source) {
+    return Failure(ConvertStatus::kSameFile, 0);
+  }
+  return Succeeded();
 }
 
 // What is at the page's place: nothing, an ordinary file or a character
 // device (such as /dev/full) may take a page; a folder cannot (EISDIR). A
 // FIFO, a socket or a block device is refused without being opened: a
-// FIFO would hold the run, a block device would be overwritten. 0, or the
-// system error, with *status naming the cause.
-int CheckPageKind(const Place& place, ConvertStatus* status) {
-  if (!place.found.exists) return 0;
+// FIFO would hold the run, a block device would be overwritten.
+ConvertResult CheckPageKind(const Place& place) {
+  if (!place.found.exists) return Succeeded();
   const mode_t type = place.found.info.st_mode & S_IFMT;
-  if (type == S_IFREG || type == S_IFCHR) return 0;
-  if (type == S_IFDIR) return EISDIR;
-  *status = ConvertStatus::kPageSpecialFile;
-  return EPERM;
+  if (type == S_IFREG || type == S_IFCHR) return Succeeded();
+  if (type == S_IFDIR) return Failure(ConvertStatus::kDestinationOpenFailed, EISDIR);
+  return Failure(ConvertStatus::kPageSpecialFile, EPERM);
 }
 
 // Opens the character device at place to write the page straight into it;
-// a file that has taken its name since it was looked at is refused. 0, or
-// the system error.
-int OpenDevice(const Place& place, int* fd) {
+// a file that has taken its name since it was looked at is refused.
+ConvertResult OpenDevice(const Place& place, int* fd) {
   // O_NONBLOCK: a FIFO that has taken the name does not hold the run.
   int opened = openat(place.folder, place.name.c_str(),
                       O_WRONLY | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  if (opened < 0) return errno;
+  if (opened < 0) return Failure(ConvertStatus::kDestinationOpenFailed, errno);
   struct stat info;
   int error = 0;
   if (fstat(opened, &info) != 0) {
     error = errno;
-  } else if (!SameFile(info, place.found.info)) {
+  } else if (IdentityOf(info) != IdentityOf(place.found.info)) {
     error = EAGAIN;
   } else if (fcntl(opened, F_SETFL, fcntl(opened, F_GETFL) & ~O_NONBLOCK) != 0) {
     error = errno;
   }
   if (error != 0) {
     close(opened);
-    return error;
+    return Failure(ConvertStatus::kDestinationOpenFailed, error);
   }
   *fd = opened;
-  return 0;
+  return Succeeded();
 }
 
 // Whether the existing page at place may be replaced, found before
-// anything is written: 0, or the system error, with *status naming the
-// cause where one is known. A page without any write permission is
-// read-only for every user, root included; one this user may not write is
-// not replaced either (asked of the folder, without opening the page); in
-// a sticky folder only the page's owner, the folder's owner and root may
+// anything is written. A page without any write permission is read-only
+// for every user, root included; one this user may not write is not
+// replaced either (asked of the folder, without opening the page); in a
+// sticky folder only the page's owner, the folder's owner and root may
 // rename over it.
-int CheckReplaceable(const Place& place, ConvertStatus* status) {
+ConvertResult CheckReplaceable(const Place& place) {
   const struct stat& page = place.found.info;
-  if ((page.st_mode & 0222) == 0) {
-    *status = ConvertStatus::kPageReadOnly;
-    return EACCES;
-  }
+  if ((page.st_mode & 0222) == 0) return Failure(ConvertStatus::kPageReadOnly, EACCES);
   if (faccessat(place.folder, place.name.c_str(), W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) != 0) {
     int error = errno;
-    if (error == EACCES) *status = ConvertStatus::kPageNotWritable;
-    return error;
+    return Failure(error == EACCES ? ConvertStatus::kPageNotWritable
+                                   : ConvertStatus::kDestinationOpenFailed,
+                   error);
   }
   struct stat folder;
-  if (fstat(place.folder, &folder) != 0) return errno;
+  if (fstatat(place.folder, "", &folder, AT_EMPTY_PATH) != 0) {
+    return Failure(ConvertStatus::kDestinationOpenFailed, errno);
+  }
   uid_t user = geteuid();
   if ((folder.st_mode & S_ISVTX) != 0 && user != 0 && page.st_uid != user &&
       folder.st_uid != user) {
-    *status = ConvertStatus::kPageNotReplaceable;
-    return EPERM;
+    return Failure(ConvertStatus::kPageNotReplaceable, EPERM);
   }
-  return 0;
+  return Succeeded();
 }
 
-// The status of a temporary file that could not be made in the folder a
-// page is written in.
-ConvertStatus TemporaryFailure(int error, bool through_link) {
+// Makes the page's temporary file in the folder of place, with mode less
+// the umask, named from getrandom.
+ConvertResult CreateTemporaryPage(const Place& place, mode_t mode, int* fd, std::string* name) {
+  int error = CreateTemporaryFile(place.folder, mode, RandomNamePart, fd, name);
+  if (error == 0) return Succeeded();
   if (error == EACCES) {
-    return through_link ? ConvertStatus::kLinkFolderNotWritable
-                        : ConvertStatus::kFolderNotWritable;
+    return Failure(place.through_link ? ConvertStatus::kLinkFolderNotWritable
+                                      : ConvertStatus::kFolderNotWritable,
+                   error);
   }
-  if (error == EEXIST) return ConvertStatus::kNoTemporaryName;
-  return ConvertStatus::kDestinationOpenFailed;
+  if (error == EEXIST) return Failure(ConvertStatus::kNoTemporaryName, error);
+  return Failure(ConvertStatus::kDestinationOpenFailed, error);
 }
 
 // Creates the file name in folder, with mode less the umask, and makes it
@@ -249,16 +327,18 @@ bool IdsNotGiven(int error) { return error == EPERM || error == EINVAL; }
 
 // Gives the temporary file the old page's owner and group as far as this
 // user may (root: both; others: a group they belong to), then the old
-// page's permission bits. 0, or the system error.
-int TakeOldPageRights(int fd, const struct stat& page) {
+// page's permission bits.
+ConvertResult TakeOldPageRights(int fd, const struct stat& page) {
   if (fchown(fd, page.st_uid, page.st_gid) != 0) {
-    if (!IdsNotGiven(errno)) return errno;
+    if (!IdsNotGiven(errno)) return Failure(ConvertStatus::kDestinationOpenFailed, errno);
     if (fchown(fd, static_cast<uid_t>(-1), page.st_gid) != 0 && !IdsNotGiven(errno)) {
-      return errno;
+      return Failure(ConvertStatus::kDestinationOpenFailed, errno);
     }
   }
-  if (fchmod(fd, page.st_mode & 0777) != 0) return errno;
-  return 0;
+  if (fchmod(fd, page.st_mode & 0777) != 0) {
+    return Failure(ConvertStatus::kDestinationOpenFailed, errno);
+  }
+  return Succeeded();
 }
 
 }  // namespace
@@ -267,17 +347,25 @@ int RandomNamePart(std::string* part) {
   static const char kLetters[] =
       "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
   constexpr unsigned kCount = sizeof kLetters - 1;
+  // Read ahead: 256 bytes, the most one getrandom call gives whole, make
+  // about 20 names. A byte is used once.
+  static unsigned char pool[256];
+  static size_t filled = 0;
+  static size_t used = 0;
   part->clear();
   while (part->size() < kTemporaryNameLength) {
-    unsigned char bytes[32];
-    ssize_t got = getrandom(bytes, sizeof bytes, 0);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return errno;
-    for (ssize_t i = 0; i < got && part->size() < kTemporaryNameLength; ++i) {
-      // Bytes from the last, partial round of letters are dropped, so that
-      // every letter is as likely as any other.
-      if (bytes[i] < 256 / kCount * kCount) *part += kLetters[bytes[i] % kCount];
+    if (used == filled) {
+      ssize_t got = getrandom(pool, sizeof pool, 0);
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0) return errno;
+      filled = static_cast<size_t>(got);
+      used = 0;
+      continue;
     }
+    const unsigned char byte = pool[used++];
+    // Bytes from the last, partial round of letters are dropped, so that
+    // every letter is as likely as any other.
+    if (byte < 256 / kCount * kCount) *part += kLetters[byte % kCount];
   }
   return 0;
 }
@@ -300,26 +388,22 @@ int CreateTemporaryFile(int folder, unsigned mode, const TemporaryNameSource& na
 
 FileReader::~FileReader() { Close(); }
 
-int FileReader::Open(const std::string& path) {
-  open_status_ = ConvertStatus::kSourceOpenFailed;
-  Place place;
-  if (int error = FindPlace(path, ConvertStatus::kSourceLinkNotFollowed, &place, &open_status_)) {
-    return error;
-  }
-  if (!place.found.exists) return ENOENT;
-  // O_NOFOLLOW: a link that has taken the name since is not followed.
-  int fd = openat(place.folder, place.name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return errno;
+ConvertResult FileReader::Open(const std::string& path) {
+  int fd = -1;
+  ConvertResult result = OpenSource(path, &fd);
+  if (Failed(result)) return result;
   struct stat info;
-  int error = fstat(fd, &info) != 0 ? errno : S_ISDIR(info.st_mode) ? EISDIR : 0;
+  int error = fstat(fd, &info) != 0 ? errno : 0;
+  if (error == 0 && S_ISDIR(info.st_mode)) error = EISDIR;
   if (error != 0) {
     close(fd);
-    return error;
+    return Failure(ConvertStatus::kSourceOpenFailed, error);
   }
   handle_ = fd;
   owned_ = true;
   regular_file_ = S_ISREG(info.st_mode);
-  return 0;
+  identity_ = IdentityOf(info);
+  return Succeeded();
 }
 
 void FileReader::UseStandardInput() {
@@ -356,63 +440,69 @@ std::optional<ReadResult> FileReader::ReadAt(uint64_t offset, unsigned char* buf
 
 FileWriter::~FileWriter() { Discard(); }
 
-int FileWriter::Open(const std::string& path, const FileReader& source,
-                     bool* same_file) {
-  *same_file = false;
-  open_status_ = ConvertStatus::kDestinationOpenFailed;
-  struct stat original;
-  if (fstat(Fd(source.handle_), &original) != 0) return errno;
-  Place place;
-  if (int error = FindPlace(path, ConvertStatus::kPageLinkNotFollowed, &place, &open_status_)) {
-    return error;  // a page whose identity cannot be told is refused too
-  }
-  if (HoldsSource(place, original)) {
-    *same_file = true;
-    return 0;
-  }
-  if (int error = CheckPageKind(place, &open_status_)) return error;
+ConvertResult FileWriter::Open(const std::string& path, const PageFolder& folder,
+                               const KeepPage& keep, const FileReader& source) {
+  // Found through the run's folder, or from the working folder.
+  Place place(folder.is_open() ? Fd(folder.handle()) : AT_FDCWD);
+  // A page whose identity cannot be told is refused too.
+  ConvertResult result = FindPlace(folder.is_open() ? NameOf(path) : path, kPage, &place);
+  if (Failed(result)) return result;
+  result = CheckKept(place, keep);
+  if (Failed(result)) return result;
+  result = CheckNotSource(place, source.identity_);
+  if (Failed(result)) return result;
+  result = CheckPageKind(place);
+  if (Failed(result)) return result;
   const bool exists = place.found.exists;
   if (exists && S_ISCHR(place.found.info.st_mode)) {
     int fd = -1;
-    if (int error = OpenDevice(place, &fd)) return error;
+    result = OpenDevice(place, &fd);
+    if (Failed(result)) return result;
     handle_ = fd;
     owned_ = true;
-    return 0;
+    identity_ = IdentityOf(place.found.info);
+    return Succeeded();
   }
   if (exists) {
-    if (int error = CheckReplaceable(place, &open_status_)) return error;
+    result = CheckReplaceable(place);
+    if (Failed(result)) return result;
   }
   // Everything about the old page comes from this folder's descriptor, the
   // one the temporary file is renamed in: no second lookup by path can see
-  // another file.
-  folder_ = place.ReleaseFolder();  // Discard() closes it from here on
-  target_ = place.name;
-  // An existing page's file is private until it has the page's owner and
-  // permissions; a new one gets those of any new file (0666 less the umask)
-  // from the start.
+  // another file. An existing page's file is private until it has the
+  // page's owner and permissions; a new one gets those of any new file
+  // (0666 less the umask) from the start.
   int fd = -1;
-  int error = CreateTemporaryFile(Fd(folder_), exists ? 0600 : 0666, RandomNamePart, &fd,
-                                  &temporary_);
-  if (error != 0) open_status_ = TemporaryFailure(error, place.through_link);
-  if (error == 0) {
-    handle_ = fd;
-    owned_ = true;
-    if (exists) error = TakeOldPageRights(fd, place.found.info);
+  result = CreateTemporaryPage(place, exists ? 0600 : 0666, &fd, &temporary_);
+  if (Failed(result)) return result;
+  // Discard() removes the file, and closes the folder if it is the page's
+  // own, from here on.
+  folder_ = place.folder;
+  owns_folder_ = place.owns_folder;
+  place.owns_folder = false;
+  target_ = place.name;
+  handle_ = fd;
+  owned_ = true;
+  if (int error = ReadHandleIdentity(fd, &identity_)) {
+    result = Failure(ConvertStatus::kDestinationOpenFailed, error);
+  } else if (exists) {
+    result = TakeOldPageRights(fd, place.found.info);
   }
-  if (error != 0) Discard();
-  return error;
+  if (Failed(result)) Discard();
+  return result;
 }
 
-int FileWriter::UseStandardOutput(const FileReader& source, bool* same_file) {
+ConvertResult FileWriter::UseStandardOutput(const FileReader& source) {
   struct stat original, page;
-  if (fstat(Fd(source.handle_), &original) != 0 ||
-      fstat(STDOUT_FILENO, &page) != 0) {
-    return errno;
+  if (fstat(Fd(source.handle_), &original) != 0 || fstat(STDOUT_FILENO, &page) != 0) {
+    return Failure(ConvertStatus::kDestinationOpenFailed, errno);
   }
-  *same_file = S_ISREG(page.st_mode) && SameFile(page, original);
   handle_ = STDOUT_FILENO;
   owned_ = false;
-  return 0;
+  if (S_ISREG(page.st_mode) && IdentityOf(page) == IdentityOf(original)) {
+    return Failure(ConvertStatus::kSameFile, 0);
+  }
+  return Succeeded();
 }
 
 bool FileWriter::Write(const unsigned char* data, size_t size) {
@@ -455,8 +545,35 @@ void FileWriter::Discard() {
     ClearPendingPage();
     temporary_.clear();
   }
-  if (folder_ >= 0) close(Fd(folder_));
+  if (owns_folder_) close(Fd(folder_));
   folder_ = -1;
+  owns_folder_ = false;
+}
+
+PageFolder::~PageFolder() {
+  if (open_) close(Fd(handle_));
+}
+
+ConvertResult PageFolder::Open(const std::string& path) {
+  int fd = open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) {
+    const int error = errno;
+    if (error == ENOENT) return Failure(ConvertStatus::kFolderMissing, error);
+    if (error == ENOTDIR) return Failure(ConvertStatus::kNotAFolder, error);
+    return Failure(ConvertStatus::kDestinationOpenFailed, error);
+  }
+  // Every page is made in it as a new file first.
+  if (faccessat(fd, ".", W_OK | X_OK, AT_EACCESS) != 0) {
+    const int error = errno;
+    close(fd);
+    const bool refused = error == EACCES || error == EPERM || error == EROFS;
+    return Failure(refused ? ConvertStatus::kFolderNotWritable
+                           : ConvertStatus::kDestinationOpenFailed,
+                   error);
+  }
+  handle_ = fd;
+  open_ = true;
+  return Succeeded();
 }
 
 void RemoveTemporaryPage() {

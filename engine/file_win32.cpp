@@ -2,26 +2,13 @@
 #include <shlwapi.h>
 
 #include "engine/file.h"
+#include "engine/file_identity.h"
 
 namespace kestrova {
 namespace {
 
 HANDLE Handle(intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
 intptr_t Stored(HANDLE handle) { return reinterpret_cast<intptr_t>(handle); }
-
-// Sets *same to whether a and b are one file. 0, or the system error: then
-// nothing may be written, since the file might be the source.
-int CompareIdentity(HANDLE a, HANDLE b, bool* same) {
-  BY_HANDLE_FILE_INFORMATION first, second;
-  if (!GetFileInformationByHandle(a, &first) ||
-      !GetFileInformationByHandle(b, &second)) {
-    return static_cast<int>(GetLastError());
-  }
-  *same = first.dwVolumeSerialNumber == second.dwVolumeSerialNumber &&
-          first.nFileIndexHigh == second.nFileIndexHigh &&
-          first.nFileIndexLow == second.nFileIndexLow;
-  return 0;
-}
 
 // The path of the file that file, opened as path, finally is: through a
 // symbolic link, its target, so that the page replaces the target and the
@@ -65,8 +52,7 @@ class TemporaryLock {
 // name (".html") so that it fits wherever the page fits, and makes it the
 // pending page. The names count on from the process id, so that runs side
 // by side start apart; a name taken is never opened, only passed over.
-// 0, or the system error.
-int CreateTemporary(const std::string& path, HANDLE* file, std::string* temporary) {
+ConvertResult CreateTemporaryFile(const std::string& path, HANDLE* file, std::string* temporary) {
   const char* name_start = PathFindFileNameA(path.c_str());
   const std::string folder(path.c_str(), static_cast<size_t>(name_start - path.c_str()));
   static unsigned counter = GetCurrentProcessId();
@@ -75,18 +61,20 @@ int CreateTemporary(const std::string& path, HANDLE* file, std::string* temporar
     char name[8];
     wsprintfA(name, "~%04x", ++counter & 0xFFFF);
     temporary->assign(folder).append(name);
-    if (!SetPendingPage(*temporary)) return ERROR_FILENAME_EXCED_RANGE;
+    if (!SetPendingPage(*temporary)) {
+      return Failure(ConvertStatus::kDestinationOpenFailed, ERROR_FILENAME_EXCED_RANGE);
+    }
     // Deletable while open, so that an interrupted run can remove it.
     *file = CreateFileA(temporary->c_str(), GENERIC_WRITE, FILE_SHARE_DELETE,
                         nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (*file != INVALID_HANDLE_VALUE) return 0;
+    if (*file != INVALID_HANDLE_VALUE) return Succeeded();
     DWORD error = GetLastError();
     ClearPendingPage();
     if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) {
-      return static_cast<int>(error);
+      return Failure(ConvertStatus::kDestinationOpenFailed, static_cast<int>(error));
     }
   }
-  return ERROR_FILE_EXISTS;
+  return Failure(ConvertStatus::kDestinationOpenFailed, ERROR_FILE_EXISTS);
 }
 
 // Whether another program has the file at path open: then nothing can be
@@ -113,11 +101,105 @@ int SourceOpenError(const std::string& path) {
   return static_cast<int>(error);
 }
 
+// ---------------------------------------------------------------- pages
+
+// What is at a page's path.
+struct Place {
+  bool exists = false;
+  bool device = false;     // no disk file: written as it is
+  FileIdentity identity;   // of a disk file
+  bool read_only = false;  // the read-only attribute
+  std::string target;      // the file a rename replaces: through a link, its final path
+};
+
+// Looks at what is at path through one handle that asks for no data, so
+// that neither a read-only page nor one another program holds open hides
+// it, and nothing opens the page for writing before it is known; through
+// any link, the file the rename would replace.
+ConvertResult FindPlace(const std::string& path, Place* place) {
+  place->target = path;
+  HANDLE file = CreateFileA(path.c_str(), FILE_READ_ATTRIBUTES, kAllSharing, nullptr,
+                            OPEN_EXISTING, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    DWORD error = GetLastError();
+    if (error == ERROR_FILE_NOT_FOUND) return Succeeded();
+    return Failure(ConvertStatus::kDestinationOpenFailed, static_cast<int>(error));
+  }
+  place->exists = true;
+  place->device = GetFileType(file) != FILE_TYPE_DISK;
+  BY_HANDLE_FILE_INFORMATION info;
+  DWORD error = 0;
+  if (!place->device) {
+    place->target = FinalPath(file, path);
+    if (GetFileInformationByHandle(file, &info)) {
+      place->identity = IdentityOf(info);
+      place->read_only = (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0;
+    } else {
+      error = GetLastError();
+    }
+  }
+  CloseHandle(file);
+  if (error != 0) return Failure(ConvertStatus::kDestinationOpenFailed, static_cast<int>(error));
+  return Succeeded();
+}
+
+// Refuses an existing page at place that keep, if set, keeps, as
+// kPageKept. A device has no identity to keep.
+ConvertResult CheckKept(const Place& place, const KeepPage& keep) {
+  if (place.exists && !place.device && keep && keep(place.identity)) {
+    return Failure(ConvertStatus::kPageKept, 0);
+  }
+  return Succeeded();
+}
+
+// Refuses the page's place as kSameFile when it holds the very file that
+// source is; a source that is no disk file (a pipe) is no page either. A
+// failure to tell is one: nothing may be written, since the page might be
+// the source.
+ConvertResult CheckNotSource(const Place& place, HANDLE source) {
+  if (!place.exists || place.device || GetFileType(source) != FILE_TYPE_DISK) {
+    return Succeeded();
+  }
+  FileIdentity original;
+  if (int error = ReadHandleIdentity(Stored(source), &original)) {
+    return Failure(ConvertStatus::kDestinationOpenFailed, error);
+  }
+  if (place.identity == original) return Failure(ConvertStatus::kSameFile, 0);
+  return Succeeded();
+}
+
+// Opens the device at path to write the page straight into it.
+ConvertResult OpenDevice(const std::string& path, HANDLE* file) {
+  *file = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                      FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (*file == INVALID_HANDLE_VALUE) {
+    return Failure(ConvertStatus::kDestinationOpenFailed, static_cast<int>(GetLastError()));
+  }
+  return Succeeded();
+}
+
+// Whether the existing page at place, named path, may be replaced, found
+// before anything is written. A read-only page is refused, since an
+// administrator's rename would replace it as any other. One that may not
+// be written is not replaced either, nor one that another program has open
+// (a sharing violation), since nothing can be renamed over it: asked for
+// with the right to delete it, as the rename needs, and sharing nothing.
+ConvertResult CheckReplaceable(const Place& place, const std::string& path) {
+  if (place.read_only) return Failure(ConvertStatus::kPageReadOnly, ERROR_ACCESS_DENIED);
+  HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    return Failure(ConvertStatus::kDestinationOpenFailed, static_cast<int>(GetLastError()));
+  }
+  CloseHandle(file);
+  return Succeeded();
+}
+
 }  // namespace
 
 FileReader::~FileReader() { Close(); }
 
-int FileReader::Open(const std::string& path) {
+ConvertResult FileReader::Open(const std::string& path) {
   // Others may keep writing it, as with any text file opened for reading;
   // the share modes also let the page be opened to see whether it is this
   // very file. A folder cannot be opened this way at all.
@@ -125,10 +207,12 @@ int FileReader::Open(const std::string& path) {
                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                             nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN,
                             nullptr);
-  if (file == INVALID_HANDLE_VALUE) return SourceOpenError(path);
+  if (file == INVALID_HANDLE_VALUE) {
+    return Failure(ConvertStatus::kSourceOpenFailed, SourceOpenError(path));
+  }
   handle_ = Stored(file);
   owned_ = true;
-  return 0;
+  return Succeeded();
 }
 
 void FileReader::UseStandardInput() {
@@ -181,84 +265,58 @@ std::optional<ReadResult> FileReader::ReadAt(uint64_t offset, unsigned char* buf
 
 FileWriter::~FileWriter() { Discard(); }
 
-int FileWriter::Open(const std::string& path, const FileReader& source,
-                     bool* same_file) {
-  *same_file = false;
-  open_status_ = ConvertStatus::kDestinationOpenFailed;
-  // The identity is read through a handle that asks for no data, so that
-  // neither a read-only page nor one another program holds open hides it,
-  // and nothing opens the page for writing before it is known.
-  HANDLE existing = CreateFileA(path.c_str(), FILE_READ_ATTRIBUTES, kAllSharing,
-                                nullptr, OPEN_EXISTING, 0, nullptr);
-  bool exists = existing != INVALID_HANDLE_VALUE;
-  if (!exists && GetLastError() != ERROR_FILE_NOT_FOUND) {
-    return static_cast<int>(GetLastError());
-  }
-  bool device = false;
-  bool read_only = false;
-  std::string target = path;
-  if (exists) {
-    device = GetFileType(existing) != FILE_TYPE_DISK;
-    // A source that is no disk file (a pipe) is no page either.
-    bool comparable = !device && GetFileType(Handle(source.handle_)) == FILE_TYPE_DISK;
-    int error = comparable ? CompareIdentity(existing, Handle(source.handle_), same_file) : 0;
-    if (!device) {
-      target = FinalPath(existing, path);
-      // Read from this handle, through any link: the file the rename would
-      // replace. Refused here, since an administrator's rename would
-      // replace a read-only file as any other.
-      BY_HANDLE_FILE_INFORMATION info;
-      if (error == 0 && !GetFileInformationByHandle(existing, &info)) {
-        error = static_cast<int>(GetLastError());
-      }
-      read_only = error == 0 && (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0;
-    }
-    CloseHandle(existing);
-    if (error != 0) return error;
-    if (*same_file) return 0;
-  }
-  if (read_only) {
-    open_status_ = ConvertStatus::kPageReadOnly;
-    return ERROR_ACCESS_DENIED;
-  }
-  if (device) {  // written as it is
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ,
-                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return static_cast<int>(GetLastError());
+// The folder was checked when it was opened; a page goes by its path.
+ConvertResult FileWriter::Open(const std::string& path, const PageFolder& /*folder*/,
+                               const KeepPage& keep, const FileReader& source) {
+  Place place;
+  ConvertResult result = FindPlace(path, &place);
+  if (Failed(result)) return result;
+  result = CheckKept(place, keep);
+  if (Failed(result)) return result;
+  result = CheckNotSource(place, Handle(source.handle_));
+  if (Failed(result)) return result;
+  if (place.exists && place.device) {
+    HANDLE file = INVALID_HANDLE_VALUE;
+    result = OpenDevice(path, &file);
+    if (Failed(result)) return result;
     handle_ = Stored(file);
     owned_ = true;
-    return 0;
+    return Succeeded();
   }
-  if (exists) {
-    // A page that may not be written is not replaced either, nor one that
-    // another program has open (a sharing violation), since nothing can be
-    // renamed over it: asked for with the right to delete it, as the
-    // rename needs, and sharing nothing. Found out before a byte is written.
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE | DELETE, 0, nullptr,
-                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return static_cast<int>(GetLastError());
-    CloseHandle(file);
+  if (place.exists) {
+    result = CheckReplaceable(place, path);
+    if (Failed(result)) return result;
   }
   HANDLE file = INVALID_HANDLE_VALUE;
   std::string temporary;
-  if (int error = CreateTemporary(target, &file, &temporary)) return error;
+  result = CreateTemporaryFile(place.target, &file, &temporary);
+  if (Failed(result)) return result;
   handle_ = Stored(file);
   owned_ = true;
   temporary_ = temporary;
-  target_ = target;
-  return 0;
+  target_ = place.target;
+  // The rename keeps the file's index: this is the page once in place.
+  if (int error = ReadHandleIdentity(handle_, &identity_)) {
+    Discard();
+    return Failure(ConvertStatus::kDestinationOpenFailed, error);
+  }
+  return Succeeded();
 }
 
-int FileWriter::UseStandardOutput(const FileReader& source, bool* same_file) {
-  *same_file = false;
+ConvertResult FileWriter::UseStandardOutput(const FileReader& source) {
   HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
   handle_ = Stored(output);
   owned_ = false;
   if (GetFileType(output) != FILE_TYPE_DISK ||
       GetFileType(Handle(source.handle_)) != FILE_TYPE_DISK) {
-    return 0;
+    return Succeeded();
   }
-  return CompareIdentity(output, Handle(source.handle_), same_file);
+  FileIdentity page, original;
+  int error = ReadHandleIdentity(Stored(output), &page);
+  if (error == 0) error = ReadHandleIdentity(source.handle_, &original);
+  if (error != 0) return Failure(ConvertStatus::kDestinationOpenFailed, error);
+  if (page == original) return Failure(ConvertStatus::kSameFile, 0);
+  return Succeeded();
 }
 
 bool FileWriter::Write(const unsigned char* data, size_t size) {
@@ -307,6 +365,23 @@ void FileWriter::Discard() {
   DeleteFileA(temporary_.c_str());
   ClearPendingPage();
   temporary_.clear();
+}
+
+PageFolder::~PageFolder() = default;
+
+ConvertResult PageFolder::Open(const std::string& path) {
+  DWORD attributes = GetFileAttributesA(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    DWORD error = GetLastError();
+    const bool missing = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+    return Failure(missing ? ConvertStatus::kFolderMissing : ConvertStatus::kDestinationOpenFailed,
+                   static_cast<int>(error));
+  }
+  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+    return Failure(ConvertStatus::kNotAFolder, ERROR_DIRECTORY);
+  }
+  open_ = true;
+  return Succeeded();
 }
 
 void RemoveTemporaryPage() {

@@ -3,10 +3,6 @@
 namespace kestrova {
 namespace {
 
-ConvertResult Failure(ConvertStatus status, int system_error) {
-  return {status, system_error};
-}
-
 // Writes the page from source into page, then puts it in place or, on any
 // failure, discards it.
 ConvertResult WritePage(FileReader& source, FileWriter& page,
@@ -22,7 +18,7 @@ ConvertResult WritePage(FileReader& source, FileWriter& page,
     return Failure(ConvertStatus::kReadFailed, source.error());
   }
   if (int error = page.Commit()) return Failure(ConvertStatus::kWriteFailed, error);
-  return {ConvertStatus::kOk, 0};
+  return Succeeded();
 }
 
 }  // namespace
@@ -30,28 +26,29 @@ ConvertResult WritePage(FileReader& source, FileWriter& page,
 ConvertResult ConvertToPage(const std::string& source_path,
                             const std::string& destination_path,
                             const DocumentOptions& options) {
+  return ConvertToPage(source_path, destination_path, PageFolder(), nullptr, options);
+}
+
+ConvertResult ConvertToPage(const std::string& source_path,
+                            const std::string& destination_path, const PageFolder& folder,
+                            const KeepPage& keep, const DocumentOptions& options) {
   FileReader source;
-  if (int error = source.Open(source_path)) {
-    return Failure(source.open_status(), error);
-  }
+  ConvertResult opened = source.Open(source_path);
+  if (Failed(opened)) return opened;
   FileWriter page;
-  bool same_file = false;
-  if (int error = page.Open(destination_path, source, &same_file)) {
-    return Failure(page.open_status(), error);
-  }
-  if (same_file) return Failure(ConvertStatus::kSameFile, 0);
-  return WritePage(source, page, options);
+  opened = page.Open(destination_path, folder, keep, source);
+  if (Failed(opened)) return opened;
+  ConvertResult result = WritePage(source, page, options);
+  if (!Failed(result)) result.page = page.identity();
+  return result;
 }
 
 ConvertResult ConvertStandardStreams(const DocumentOptions& options) {
   FileReader source;
   source.UseStandardInput();
   FileWriter page;
-  bool same_file = false;
-  if (int error = page.UseStandardOutput(source, &same_file)) {
-    return Failure(page.open_status(), error);
-  }
-  if (same_file) return Failure(ConvertStatus::kSameFile, 0);
+  ConvertResult opened = page.UseStandardOutput(source);
+  if (Failed(opened)) return opened;
   return WritePage(source, page, options);
 }
 

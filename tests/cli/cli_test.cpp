@@ -523,13 +523,40 @@ TEST_F(CliInodeReuseTest, APageReplacedByAnotherRunIsNoLongerThisRunsPage) {
             ReferenceHeader("f2.txt") + "two, as the first run reads it" + kReferenceFooter);
 }
 
-TEST_F(CliTest, MissingOutputFolderIsNotCreated) {
-  WriteFile("memo.txt", "x");
-  Outcome run = Run({"-o", "nowhere", "memo.txt"});
-  EXPECT_EQ(run.exit_status, 1);
-  EXPECT_EQ(run.err, "kestrova: memo.txt: cannot create nowhere/memo.html: "
-                     "No such file or directory\n");
-  EXPECT_FALSE(fs::exists(Path("nowhere")));
+// An -o folder that cannot take pages is said once, naming it, before any
+// file: nothing is converted, not even a FILE that cannot be opened is
+// looked at, and a missing folder is not made.
+TEST_F(CliTest, AnOutputFolderThatCannotTakePagesIsSaidOnceForTheRun) {
+  fs::permissions(folder(), fs::perms::all);
+  for (const char* name : {"a.txt", "b.txt", "notes"}) WriteFile(name, "x");
+  fs::create_directory(Path("locked"));
+  ASSERT_EQ(chmod(Path("locked").c_str(), 0755), 0);
+  const struct {
+    std::string as;
+    const char* folder;
+    const char* err;
+  } cases[] = {
+      {"", "nowhere", "kestrova: nowhere: no such folder; nothing converted\n"},
+      {"", "nowhere/below", "kestrova: nowhere/below: no such folder; nothing converted\n"},
+      {"", "notes", "kestrova: notes: not a folder; nothing converted\n"},
+      {"", "notes/below", "kestrova: notes/below: not a folder; nothing converted\n"},
+      {AsUser("--clear-groups"), "locked",
+       "kestrova: locked: folder not writable; nothing converted\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.folder);
+    if (!c.as.empty() && getuid() != 0) {
+      std::printf("[ SKIPPED  ] %s: needs root to act as another user\n", c.folder);
+      continue;
+    }
+    std::set<std::string> names = Names();
+    names.insert(".stderr");
+    Outcome run = RunShell(c.as + CommandLine({"-o", c.folder, "a.txt", "missing.txt", "b.txt"}));
+    EXPECT_EQ(run.exit_status, 1);
+    EXPECT_EQ(run.err, c.err);
+    EXPECT_EQ(Names(), names);
+    EXPECT_TRUE(fs::is_empty(Path("locked")));
+  }
 }
 
 TEST_F(CliTest, FullDiskFailsAndRemovesNothingElse) {
@@ -838,6 +865,7 @@ TEST_F(CliTest, APageThatCannotBePutInPlaceIsRefusedForItsCause) {
     std::string line;
     std::string err;
     bool linked = false;  // memo.html is root's link to the page
+    std::string source = "memo.txt";
   } cases[] = {
       {"read-only page, root", ".", 0777, 0444, CommandLine({"memo.txt"}),
        "cannot replace memo.html: it is read-only"},
@@ -846,13 +874,15 @@ TEST_F(CliTest, APageThatCannotBePutInPlaceIsRefusedForItsCause) {
       {"page of another user", ".", 0777, 0644, other_user + CommandLine({"memo.txt"}),
        "cannot replace memo.html: the page exists, and this user may not write it"},
       {"writable page, folder not writable", "lock", 0755, 0666,
-       other_user + CommandLine({"-o", "lock", "memo.txt"}),
+       other_user + CommandLine({"lock/memo.txt"}),
        "cannot write lock/memo.html: its folder is not writable "
-       "(the page is written there as a new file)"},
+       "(the page is written there as a new file)",
+       false, "lock/memo.txt"},
       {"new page, folder not writable", "lock", 0755, -1,
-       other_user + CommandLine({"-o", "lock", "memo.txt"}),
+       other_user + CommandLine({"lock/memo.txt"}),
        "cannot write lock/memo.html: its folder is not writable "
-       "(the page is written there as a new file)"},
+       "(the page is written there as a new file)",
+       false, "lock/memo.txt"},
       {"another user's page, sticky folder", "shared", 01777, 0666,
        other_user + CommandLine({"-o", "shared", "memo.txt"}),
        "cannot replace shared/memo.html: it belongs to another user, in a folder "
@@ -867,9 +897,9 @@ TEST_F(CliTest, APageThatCannotBePutInPlaceIsRefusedForItsCause) {
     fs::remove_all(folder());
     fs::create_directory(folder());
     fs::permissions(folder(), fs::perms::all);
-    WriteFile("memo.txt", "x");
-    fs::permissions(Path("memo.txt"), fs::perms(0644));
     fs::create_directories(Path(c.folder));
+    WriteFile(c.source, "x");
+    fs::permissions(Path(c.source), fs::perms(0644));
     const std::string page = std::string(c.folder) + "/memo.html";
     if (c.page_mode >= 0) {
       WriteFile(page, "old");
@@ -880,7 +910,7 @@ TEST_F(CliTest, APageThatCannotBePutInPlaceIsRefusedForItsCause) {
     std::set<std::string> names = Names();
     Outcome run = RunShell(c.line);
     EXPECT_EQ(run.exit_status, 1);
-    EXPECT_EQ(run.err, "kestrova: memo.txt: " + c.err + "\n");
+    EXPECT_EQ(run.err, "kestrova: " + c.source + ": " + c.err + "\n");
     if (c.page_mode >= 0) {
       EXPECT_EQ(ReadFile(page), "old");
     } else {
@@ -889,8 +919,9 @@ TEST_F(CliTest, APageThatCannotBePutInPlaceIsRefusedForItsCause) {
     names.insert(".stderr");
     EXPECT_EQ(Names(), names);
     if (std::string(c.folder) != ".") {
+      const bool source_there = c.source.rfind(std::string(c.folder) + "/", 0) == 0;
       EXPECT_EQ(std::distance(fs::directory_iterator(Path(c.folder)), fs::directory_iterator()),
-                c.page_mode >= 0 ? 1 : 0);
+                (c.page_mode >= 0 ? 1 : 0) + (source_there ? 1 : 0));
     }
   }
 }
@@ -970,6 +1001,49 @@ TEST_F(CliTest, AHostileFolderGetsNothingOutOfTheRun) {
       }
     }
   }
+}
+
+// A source that is the system's link to an open file, /dev/stdin or the
+// /dev/fd/N of a shell's process substitution, is read from that file: the
+// link's target in procfs is a pipe, not a path. Another user's process's
+// link is refused like any link of another user's.
+TEST_F(CliTest, ASourceThatIsTheSystemsLinkToAPipeIsReadThroughIt) {
+  fs::create_directory(Path("out"));
+  const struct {
+    const char* name;
+    std::string line;
+    const char* page;
+    const char* title;
+  } cases[] = {
+      {"/dev/stdin", "printf 'piped <x>' | " + CommandLine({"-o", "out", "/dev/stdin"}),
+       "out/stdin.html", "stdin"},
+      {"/dev/fd/3",
+       "printf 'piped <x>' | " + CommandLine({"-o", "out", "/dev/fd/3"}) + " 3<&0 </dev/null",
+       "out/3.html", "3"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Outcome run = RunShell("timeout 10 sh -c " + Quote(c.line));
+    EXPECT_EQ(run.exit_status, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(ReadFile(c.page), ReferenceHeader(c.title) + "piped &lt;x&gt;" + kReferenceFooter);
+  }
+
+  if (getuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+  // The other user's process has its standard input open; its links are
+  // that user's once its folder in /proc is.
+  Outcome other = RunShell(
+      "( { " + AsUser("--clear-groups") + "sleep 30 </dev/null & } && pid=$! && n=0 && "
+      "until [ \"$(stat -c %u /proc/$pid)\" = 65534 ] || [ $n = 1000 ]; do "
+      "sleep 0.01; n=$((n + 1)); done && "
+      "timeout 10 " + Quote(KESTROVA_BINARY) + " -o out /proc/$pid/fd/0; "
+      "status=$?; kill $pid; echo $pid >.pid; exit $status )");
+  const std::string source = "/proc/" + ReadFile(".pid").substr(0, ReadFile(".pid").size() - 1) +
+                             "/fd/0";
+  EXPECT_EQ(other.exit_status, 1);
+  EXPECT_EQ(other.err, "kestrova: " + source + ": it is a link that belongs to another user; "
+                       "not converted\n");
+  EXPECT_FALSE(fs::exists(Path("out/0.html")));
 }
 
 // Another user swaps its own file, the page or the source, for its own
@@ -1059,6 +1133,7 @@ TEST_F(CliTest, UsageErrorsExitWithTwoAndConvertNothing) {
       {"-", "-"},
       {"--ver", "memo.txt"},
       {"--title", "T", "memo.txt"},
+      {"-o", ".", "-"},
   };
   for (const auto& arguments : cases) {
     Outcome run = Run(arguments);

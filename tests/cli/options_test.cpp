@@ -39,14 +39,18 @@ TEST(ParseArguments, ShortOptionsCombineAndTakeTheirValueGluedOrNext) {
 }
 
 TEST(ParseArguments, LongOptionsTakeEqualsValueOrTheNextArgument) {
-  Parsed parsed = Parse({"--output-dir=out", "--charset", "EUC-JP", "--title=-x",
-                         "--no-link", "--verbose", "-"});
+  Parsed parsed = Parse({"--output-dir=out", "--charset", "EUC-JP", "--no-link", "--verbose",
+                         "a.txt"});
   ASSERT_TRUE(parsed.ok) << parsed.error;
   EXPECT_EQ(parsed.options.output_dir, "out");
   EXPECT_EQ(parsed.options.charset, "EUC-JP");
-  EXPECT_EQ(parsed.options.title, "-x");
   EXPECT_FALSE(parsed.options.links);
   EXPECT_TRUE(parsed.options.verbose);
+  EXPECT_EQ(parsed.options.files, std::vector<std::string>{"a.txt"});
+
+  parsed = Parse({"--title=-x", "-"});
+  ASSERT_TRUE(parsed.ok) << parsed.error;
+  EXPECT_EQ(parsed.options.title, "-x");
   EXPECT_EQ(parsed.options.files, std::vector<std::string>{"-"});
 
   // A value that looks like an option is still the value.
@@ -186,6 +190,10 @@ TEST(ParseArguments, UsageErrorsSayWhatIsWrong) {
       {{"--title", "T", "a.txt"}, title_error},
       {{"a.txt", "--title=T"}, title_error},
       {{"--title", "T", "-", "a.txt"}, title_error},
+      // The page of - goes to the standard output, wherever the others go.
+      {{"-o", "out", "-"}, "option -o is for FILEs: the page of - goes to the standard output"},
+      {{"a.txt", "-", "--output-dir=out"},
+       "option --output-dir is for FILEs: the page of - goes to the standard output"},
   };
   for (const UsageErrorCase& c : cases) {
     std::string shown;

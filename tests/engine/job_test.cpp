@@ -7,8 +7,10 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "engine/engine.h"
+#include "engine/file_identity.h"
 #include "tests/engine/reference_page.h"
 #include "tests/temp_folder.h"
 
@@ -212,6 +214,97 @@ TEST_F(ConvertToPageTest, WriteFailureOnADeviceLeavesTheDevice) {
   EXPECT_EQ(result.system_error, ENOSPC);
   EXPECT_TRUE(fs::exists("/dev/full"));
   EXPECT_EQ(fs::read_symlink(Path("memo.html")), "/dev/full");
+}
+
+// The result names the file the page now is, as a lookup of the page's
+// path after the run finds it: a new page, a replaced one, and through a
+// link the link's target.
+TEST_F(ConvertToPageTest, TheResultIsTheFileThePageNowIs) {
+  WriteFile("memo.txt", "x");
+  WriteFile("old.html", "old");
+  WriteFile("target.html", "old");
+  fs::create_symlink("target.html", Path("link.html"));
+  for (const char* page : {"new.html", "old.html", "link.html"}) {
+    SCOPED_TRACE(page);
+    ConvertResult result = Convert("memo.txt", page);
+    ASSERT_EQ(result.status, ConvertStatus::kOk);
+    FileIdentity now;
+    ASSERT_TRUE(ReadFileIdentity(Path(page), &now));
+    EXPECT_TRUE(result.page == now);
+  }
+}
+
+// An existing page the caller keeps is refused before anything is written,
+// asked about by the identity of the file at the page's place (through a
+// link, its target's); a page not there yet is not asked about.
+TEST_F(ConvertToPageTest, AKeptPageIsRefusedBeforeAnythingIsWritten) {
+  WriteFile("memo.txt", "x");
+  WriteFile("target.html", "old");
+  fs::create_symlink("target.html", Path("link.html"));
+  FileIdentity target;
+  ASSERT_TRUE(ReadFileIdentity(Path("target.html"), &target));
+  std::vector<FileIdentity> asked;
+  const KeepPage keep_target = [&](const FileIdentity& page) {
+    asked.push_back(page);
+    return page == target;
+  };
+  DocumentOptions options;
+  const std::set<std::string> names = Names();
+  for (const char* page : {"target.html", "link.html"}) {
+    SCOPED_TRACE(page);
+    asked.clear();
+    ConvertResult result =
+        ConvertToPage(Path("memo.txt"), Path(page), PageFolder(), keep_target, options);
+    EXPECT_EQ(result.status, ConvertStatus::kPageKept);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_TRUE(asked[0] == target);
+    EXPECT_EQ(ReadFile("target.html"), "old");
+    EXPECT_EQ(Names(), names);
+  }
+  asked.clear();
+  EXPECT_EQ(ConvertToPage(Path("memo.txt"), Path("new.html"), PageFolder(), keep_target, options)
+                .status,
+            ConvertStatus::kOk);
+  EXPECT_TRUE(asked.empty());
+}
+
+// A folder for a run's pages is refused for what it is, before any page.
+TEST_F(ConvertToPageTest, APageFolderIsOpenedOnlyWhenItIsAFolder) {
+  WriteFile("notes", "a file");
+  fs::create_directory(Path("out"));
+  const struct {
+    const char* path;
+    ConvertStatus status;
+  } cases[] = {
+      {"out", ConvertStatus::kOk},
+      {"missing", ConvertStatus::kFolderMissing},
+      {"missing/below", ConvertStatus::kFolderMissing},
+      {"notes", ConvertStatus::kNotAFolder},
+  };
+  for (const auto& c : cases) {
+    PageFolder folder;
+    EXPECT_EQ(folder.Open(Path(c.path)).status, c.status) << c.path;
+    EXPECT_EQ(folder.is_open(), c.status == ConvertStatus::kOk) << c.path;
+  }
+}
+
+// The pages of a run go into the folder opened for it, through its
+// descriptor: once open, the folder is the one that was opened, whatever
+// takes its path.
+TEST_F(ConvertToPageTest, PagesGoIntoTheFolderOpenedForThem) {
+  WriteFile("memo.txt", "x");
+  fs::create_directory(Path("out"));
+  PageFolder folder;
+  ASSERT_EQ(folder.Open(Path("out")).status, ConvertStatus::kOk);
+  fs::rename(Path("out"), Path("moved"));
+  fs::create_directory(Path("out"));
+  DocumentOptions options;
+  options.title = "memo.txt";
+  ConvertResult result =
+      ConvertToPage(Path("memo.txt"), Path("out/memo.html"), folder, nullptr, options);
+  ASSERT_EQ(result.status, ConvertStatus::kOk);
+  EXPECT_EQ(ReadFile("moved/memo.html"), PageOf("x"));
+  EXPECT_TRUE(fs::is_empty(Path("out")));
 }
 
 }  // namespace

@@ -98,6 +98,33 @@ TEST(Converter, OutputFolderEndingInShiftJisCharacter) {
   EXPECT_TRUE(FileExists(kHyou + "\\memo.html"));
 }
 
+// An -o folder that is missing or is a file is said once, before any
+// file, and nothing is converted (not the system's "path not found" once
+// for each file).
+TEST(Converter, AnOutputFolderThatIsNoFolderIsSaidOnceForTheRun) {
+  const struct {
+    const char* folder;
+    const char* message;
+  } cases[] = {
+      {"nowhere", "kestrova: nowhere: no such folder; nothing converted\r\n"},
+      {"nowhere\\below", "kestrova: nowhere\\below: no such folder; nothing converted\r\n"},
+      {"notes", "kestrova: notes: not a folder; nothing converted\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.folder);
+    TemporaryCurrentDirectory directory;
+    WriteFileBytes("a.txt", "a");
+    WriteFileBytes("b.txt", "b");
+    WriteFileBytes("notes", "a file");
+    kestrova_test::ConsoleRun run = kestrova_test::RunConsoleProgram(
+        KESTROVA_CLI_EXE, std::string("-o ") + c.folder + " a.txt missing.txt b.txt");
+    EXPECT_EQ(run.exit_code, 1u);
+    EXPECT_EQ(run.messages, c.message);
+    EXPECT_EQ(kestrova_test::FolderNames("."),
+              (std::vector<std::string>{"a.txt", "b.txt", "notes"}));
+  }
+}
+
 TEST(Converter, PageThatIsTheSourceInAnotherCaseIsRefused) {
   TemporaryCurrentDirectory directory;
   WriteFileBytes("MEMO.HTML", "keep <me>");
