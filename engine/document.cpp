@@ -206,7 +206,7 @@ class Body {
     // it is taken.
     TakeEscapedGroups<true>(tail_begin, end);
     const size_t escaped_size = static_cast<size_t>(out_.Cursor() - tail);
-    LinkDetector::LinkWholeAddress(IsHttps(prefix_size), tail, escaped_size, out_);
+    LinkDetector<kInlineStyle>::LinkWholeAddress(IsHttps(prefix_size), tail, escaped_size, out_);
     position = end;
     idle_from_ = end;
     return true;
@@ -343,7 +343,7 @@ class Body {
 
   PageWriter& out_;
   const LinkMode links_;
-  LinkDetector detector_;
+  LinkDetector<kInlineStyle> detector_;
   const unsigned char* block_ = nullptr;
   size_t size_ = 0;
   size_t chunk_ = 0;      // where the scanned groups begin in the block
