@@ -140,7 +140,7 @@ class Body {
     const EventMasks* masks = &masks_[(start - chunk) / kGroupSize];
     uint64_t from = ~uint64_t{0} << (position - start);
     while (cursor <= last) {
-      size_t group_end = end - start < kGroupSize ? end : start + kGroupSize;
+      size_t group_end = start + kGroupSize < end ? start + kGroupSize : end;
       uint64_t marks = ((kTail ? masks->in_address : masks->text) |
                         (masks->address_starts & starts_wanted)) &
                        from;
@@ -266,7 +266,7 @@ class Body {
   }
 
   // The prefixes of a style differ in size.
-  bool IsHttps(size_t prefix_size) const {
+  static bool IsHttps(size_t prefix_size) {
     return prefix_size ==
            (kInlineStyle ? kInlineHttpsPrefix : kHttpsPrefix).size();
   }

@@ -34,7 +34,7 @@ void PutTail(const unsigned char* tail, size_t size, PageWriter& out) {
 
 // The anchor with the prefix its open and middle pieces end in.
 template <size_t kOpenSize, size_t kMiddleSize>
-void WriteAnchorWith(const char (&open)[kOpenSize], const char (&middle)[kMiddleSize],
+__attribute__((noinline)) void WriteAnchorWith(const char (&open)[kOpenSize], const char (&middle)[kMiddleSize],
                      const unsigned char* escaped_tail, size_t size, PageWriter& out) {
   // The address is escaped like body text, so that no byte of it can end
   // the attribute or open an element; a browser decodes it back.
@@ -170,7 +170,7 @@ LinkState LinkDetector<kInlineStyle>::Match(LinkState state, unsigned char byte)
   if (byte == '/' && state == LinkState::kSeenHttpsColon) {
     return kInlineStyle ? LinkState::kSeenHttpsColonSlash : LinkState::kInAddress;
   }
-  if (byte == '/' &&
+  if (kInlineStyle && byte == '/' &&
       (state == LinkState::kSeenHttpColonSlash || state == LinkState::kSeenHttpsColonSlash)) {
     return LinkState::kInAddress;
   }
