@@ -144,7 +144,8 @@ class Body {
       uint64_t marks = ((kTail ? masks->in_address : masks->text) |
                         (masks->address_starts & starts_wanted)) &
                        from;
-      if (kTail && group_end - start < kGroupSize) marks &= ~(~uint64_t{0} << (group_end - start));
+      // A tail's marks end at end (its group holds at least one byte).
+      if constexpr (kTail) marks &= ~uint64_t{0} >> (kGroupSize - (group_end - start));
       for (; marks != 0; marks &= marks - 1) {
         size_t event = start + static_cast<size_t>(__builtin_ctzll(marks));
         unsigned char byte = block[event];

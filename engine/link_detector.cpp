@@ -32,10 +32,14 @@ void PutTail(const unsigned char* tail, size_t size, PageWriter& out) {
   out.Advance(size);
 }
 
-// The anchor with the prefix its open and middle pieces end in.
+// The anchor with the prefix its open and middle pieces end in. Never
+// inlined: its callers are inlined into the body's copy loops, which it
+// would leave short of registers.
 template <size_t kOpenSize, size_t kMiddleSize>
-__attribute__((noinline)) void WriteAnchorWith(const char (&open)[kOpenSize], const char (&middle)[kMiddleSize],
-                     const unsigned char* escaped_tail, size_t size, PageWriter& out) {
+__attribute__((noinline)) void WriteAnchorWith(const char (&open)[kOpenSize],
+                                               const char (&middle)[kMiddleSize],
+                                               const unsigned char* escaped_tail, size_t size,
+                                               PageWriter& out) {
   // The address is escaped like body text, so that no byte of it can end
   // the attribute or open an element; a browser decodes it back.
   constexpr size_t kPiece = PageWriter::kMinRoom;
@@ -200,7 +204,8 @@ LinkState LinkDetector<kInlineStyle>::Feed(unsigned char byte, PageWriter& out) 
 }
 
 template <bool kInlineStyle>
-void LinkDetector<kInlineStyle>::MatchCopied(const unsigned char* begin, const unsigned char* end) {
+void LinkDetector<kInlineStyle>::MatchCopied(const unsigned char* begin,
+                                              const unsigned char* end) {
   unsigned char last[kHttpsPrefix.size() - 1];
   size_t seen = 0;
   for (const unsigned char* p = end; p > begin && seen < sizeof last;) {
@@ -253,7 +258,8 @@ bool LinkDetector<kInlineStyle>::HoldInlineByte(unsigned char byte, PageWriter& 
 }
 
 template <bool kInlineStyle>
-size_t LinkDetector<kInlineStyle>::TakeInlineRun(const unsigned char* data, size_t size, PageWriter& out) {
+size_t LinkDetector<kInlineStyle>::TakeInlineRun(const unsigned char* data, size_t size,
+                                                 PageWriter& out) {
   size_t taken = 0;
   for (; taken < size && IsInlineAddressByte(data[taken]); ++taken) {
     if (!HoldInlineByte(data[taken], out)) out.PutEscaped(data[taken]);
