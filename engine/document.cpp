@@ -140,11 +140,12 @@ class Body {
     const EventMasks* masks = &masks_[(start - chunk) / kGroupSize];
     uint64_t from = ~uint64_t{0} << (position - start);
     while (cursor <= last) {
-      size_t group_end = end - start < kGroupSize ? end : start + kGroupSize;
+      size_t group_end = start + kGroupSize < end ? start + kGroupSize : end;
       uint64_t marks = ((kTail ? masks->in_address : masks->text) |
                         (masks->address_starts & starts_wanted)) &
                        from;
-      if (kTail && group_end - start < kGroupSize) marks &= ~(~uint64_t{0} << (group_end - start));
+      // A tail's marks end at end (its group holds at least one byte).
+      if constexpr (kTail) marks &= ~uint64_t{0} >> (kGroupSize - (group_end - start));
       for (; marks != 0; marks &= marks - 1) {
         size_t event = start + static_cast<size_t>(__builtin_ctzll(marks));
         unsigned char byte = block[event];
@@ -206,7 +207,7 @@ class Body {
     // it is taken.
     TakeEscapedGroups<true>(tail_begin, end);
     const size_t escaped_size = static_cast<size_t>(out_.Cursor() - tail);
-    LinkDetector::LinkWholeAddress(IsHttps(prefix_size), tail, escaped_size, out_);
+    LinkDetector<kInlineStyle>::LinkWholeAddress(IsHttps(prefix_size), tail, escaped_size, out_);
     position = end;
     idle_from_ = end;
     return true;
@@ -266,7 +267,7 @@ class Body {
   }
 
   // The prefixes of a style differ in size.
-  bool IsHttps(size_t prefix_size) const {
+  static bool IsHttps(size_t prefix_size) {
     return prefix_size ==
            (kInlineStyle ? kInlineHttpsPrefix : kHttpsPrefix).size();
   }
@@ -343,7 +344,7 @@ class Body {
 
   PageWriter& out_;
   const LinkMode links_;
-  LinkDetector detector_;
+  LinkDetector<kInlineStyle> detector_;
   const unsigned char* block_ = nullptr;
   size_t size_ = 0;
   size_t chunk_ = 0;      // where the scanned groups begin in the block

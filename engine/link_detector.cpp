@@ -32,10 +32,14 @@ void PutTail(const unsigned char* tail, size_t size, PageWriter& out) {
   out.Advance(size);
 }
 
-// The anchor with the prefix its open and middle pieces end in.
+// The anchor with the prefix its open and middle pieces end in. Never
+// inlined: its callers are inlined into the body's copy loops, which it
+// would leave short of registers.
 template <size_t kOpenSize, size_t kMiddleSize>
-void WriteAnchorWith(const char (&open)[kOpenSize], const char (&middle)[kMiddleSize],
-                     const unsigned char* escaped_tail, size_t size, PageWriter& out) {
+__attribute__((noinline)) void WriteAnchorWith(const char (&open)[kOpenSize],
+                                               const char (&middle)[kMiddleSize],
+                                               const unsigned char* escaped_tail, size_t size,
+                                               PageWriter& out) {
   // The address is escaped like body text, so that no byte of it can end
   // the attribute or open an element; a browser decodes it back.
   constexpr size_t kPiece = PageWriter::kMinRoom;
@@ -152,33 +156,34 @@ size_t AddressRun::AddressSize() const {
   return end;
 }
 
-LinkState LinkDetector::Match(LinkState state, unsigned char byte) const {
-  const bool inline_style = links_ == LinkMode::kInline;
+template <bool kInlineStyle>
+LinkState LinkDetector<kInlineStyle>::Match(LinkState state, unsigned char byte) const {
   if (byte == 'h') return LinkState::kSeenH;
   if (byte == 't' && state == LinkState::kSeenH) return LinkState::kSeenHt;
   if (byte == 't' && state == LinkState::kSeenHt) return LinkState::kSeenHtt;
   if (byte == 'p' && state == LinkState::kSeenHtt) return LinkState::kSeenHttp;
   if (byte == ':' && state == LinkState::kSeenHttp) return LinkState::kSeenHttpColon;
   if (byte == 's' && state == LinkState::kSeenHttp &&
-      (links_ == LinkMode::kHttpAndHttps || inline_style)) {
+      (links_ == LinkMode::kHttpAndHttps || kInlineStyle)) {
     return LinkState::kSeenHttps;
   }
   if (byte == ':' && state == LinkState::kSeenHttps) return LinkState::kSeenHttpsColon;
   if (byte == '/' && state == LinkState::kSeenHttpColon) {
-    return inline_style ? LinkState::kSeenHttpColonSlash : LinkState::kInAddress;
+    return kInlineStyle ? LinkState::kSeenHttpColonSlash : LinkState::kInAddress;
   }
   if (byte == '/' && state == LinkState::kSeenHttpsColon) {
-    return inline_style ? LinkState::kSeenHttpsColonSlash : LinkState::kInAddress;
+    return kInlineStyle ? LinkState::kSeenHttpsColonSlash : LinkState::kInAddress;
   }
-  if (byte == '/' &&
+  if (kInlineStyle && byte == '/' &&
       (state == LinkState::kSeenHttpColonSlash || state == LinkState::kSeenHttpsColonSlash)) {
     return LinkState::kInAddress;
   }
   return LinkState::kIdle;
 }
 
-LinkState LinkDetector::Feed(unsigned char byte, PageWriter& out) {
-  if (links_ == LinkMode::kInline) return FeedInline(byte, out);
+template <bool kInlineStyle>
+LinkState LinkDetector<kInlineStyle>::Feed(unsigned char byte, PageWriter& out) {
+  if constexpr (kInlineStyle) return FeedInline(byte, out);
   if (InAddress()) {
     if (byte == '\n' || byte == ' ') {
       Close(out);
@@ -198,7 +203,9 @@ LinkState LinkDetector::Feed(unsigned char byte, PageWriter& out) {
   return state_;
 }
 
-void LinkDetector::MatchCopied(const unsigned char* begin, const unsigned char* end) {
+template <bool kInlineStyle>
+void LinkDetector<kInlineStyle>::MatchCopied(const unsigned char* begin,
+                                              const unsigned char* end) {
   unsigned char last[kHttpsPrefix.size() - 1];
   size_t seen = 0;
   for (const unsigned char* p = end; p > begin && seen < sizeof last;) {
@@ -209,13 +216,15 @@ void LinkDetector::MatchCopied(const unsigned char* begin, const unsigned char* 
   state_ = state;
 }
 
-void LinkDetector::Open(bool https) {
+template <bool kInlineStyle>
+void LinkDetector<kInlineStyle>::Open(bool https) {
   state_ = LinkState::kInAddress;
   https_address_ = https;
   address_tail_.clear();
 }
 
-LinkState LinkDetector::FeedInline(unsigned char byte, PageWriter& out) {
+template <bool kInlineStyle>
+LinkState LinkDetector<kInlineStyle>::FeedInline(unsigned char byte, PageWriter& out) {
   if (InInlineRun()) {
     if (IsInlineAddressByte(byte)) {
       HoldInlineByte(byte, out);
@@ -237,7 +246,8 @@ LinkState LinkDetector::FeedInline(unsigned char byte, PageWriter& out) {
   return state_;
 }
 
-bool LinkDetector::HoldInlineByte(unsigned char byte, PageWriter& out) {
+template <bool kInlineStyle>
+bool LinkDetector<kInlineStyle>::HoldInlineByte(unsigned char byte, PageWriter& out) {
   if (InAddress() && address_run_.full()) {
     WriteHeldAsText(out);
     state_ = LinkState::kInLongRun;
@@ -247,7 +257,9 @@ bool LinkDetector::HoldInlineByte(unsigned char byte, PageWriter& out) {
   return true;
 }
 
-size_t LinkDetector::TakeInlineRun(const unsigned char* data, size_t size, PageWriter& out) {
+template <bool kInlineStyle>
+size_t LinkDetector<kInlineStyle>::TakeInlineRun(const unsigned char* data, size_t size,
+                                                 PageWriter& out) {
   size_t taken = 0;
   for (; taken < size && IsInlineAddressByte(data[taken]); ++taken) {
     if (!HoldInlineByte(data[taken], out)) out.PutEscaped(data[taken]);
@@ -255,7 +267,8 @@ size_t LinkDetector::TakeInlineRun(const unsigned char* data, size_t size, PageW
   return taken;
 }
 
-void LinkDetector::CloseInline(PageWriter& out) {
+template <bool kInlineStyle>
+void LinkDetector<kInlineStyle>::CloseInline(PageWriter& out) {
   const size_t size = address_run_.AddressSize();
   if (size == 0) {
     WriteHeldAsText(out);
@@ -268,20 +281,23 @@ void LinkDetector::CloseInline(PageWriter& out) {
   state_ = LinkState::kIdle;
 }
 
-void LinkDetector::WriteHeldAsText(PageWriter& out) {
+template <bool kInlineStyle>
+void LinkDetector<kInlineStyle>::WriteHeldAsText(PageWriter& out) {
   out.Put(https_address_ ? kInlineHttpsPrefix : kInlineHttpPrefix);
   PutEscapedBytes(address_run_.data(), address_run_.size(), out);
   address_run_.clear();
 }
 
-size_t LinkDetector::TakeRun(const unsigned char* data, size_t size) {
+template <bool kInlineStyle>
+size_t LinkDetector<kInlineStyle>::TakeRun(const unsigned char* data, size_t size) {
   if (size > address_tail_.Room()) size = address_tail_.Room();
   address_tail_.AppendRun(data, size);
   return size;
 }
 
-void LinkDetector::FlushPendingLink(PageWriter& out) {
-  if (links_ == LinkMode::kInline) {
+template <bool kInlineStyle>
+void LinkDetector<kInlineStyle>::FlushPendingLink(PageWriter& out) {
+  if constexpr (kInlineStyle) {
     if (InAddress()) CloseInline(out);
     if (InPrefix()) out.Put(HeldPrefix(state_));
     state_ = LinkState::kIdle;
@@ -290,15 +306,20 @@ void LinkDetector::FlushPendingLink(PageWriter& out) {
   if (InAddress()) Close(out);
 }
 
-void LinkDetector::LinkWholeAddress(bool https, const unsigned char* escaped_tail,
+template <bool kInlineStyle>
+void LinkDetector<kInlineStyle>::LinkWholeAddress(bool https, const unsigned char* escaped_tail,
                                     size_t size, PageWriter& out) {
   WriteAnchor(escaped_tail, size, https, out);
 }
 
-void LinkDetector::Close(PageWriter& out) {
+template <bool kInlineStyle>
+void LinkDetector<kInlineStyle>::Close(PageWriter& out) {
   WriteAnchor(address_tail_.escaped(), address_tail_.escaped_size(), https_address_, out);
   address_tail_.clear();
   state_ = LinkState::kIdle;
 }
+
+template class LinkDetector<false>;
+template class LinkDetector<true>;
 
 }  // namespace kestrova

@@ -156,10 +156,15 @@ constexpr size_t kAnchorMarkup = 29;
 //   <A HREF="ADDRESS">ADDRESS</A>
 // (ADDRESS escaped, prefix and all) or as text, and writes the bytes of a
 // run too long to be an address.
+//
+// The style is a parameter of the type (kInlineStyle: LinkMode::kInline),
+// so that the steps of the inline style add nothing to the others.
+template <bool kInlineStyle>
 class LinkDetector {
  public:
-  // links: the prefixes that open an address. A document that links
-  // nothing (LinkMode::kNone) feeds its detector nothing.
+  // links: the prefixes that open an address, LinkMode::kInline exactly
+  // where kInlineStyle. A document that links nothing (LinkMode::kNone)
+  // feeds its detector nothing.
   explicit LinkDetector(LinkMode links) : links_(links) {}
   LinkDetector(const LinkDetector&) = delete;
   LinkDetector& operator=(const LinkDetector&) = delete;
@@ -168,16 +173,17 @@ class LinkDetector {
   bool InAddress() const { return state_ == LinkState::kInAddress; }
   // Part of a prefix matched.
   bool InPrefix() const {
-    return state_ != LinkState::kIdle && !InAddress() && state_ != LinkState::kInLongRun;
+    return state_ != LinkState::kIdle && !InAddress() &&
+           (!kInlineStyle || state_ != LinkState::kInLongRun);
   }
   // In the inline style, an address or a run too long to be one: its bytes
   // go to TakeInlineRun.
   bool InInlineRun() const {
-    return links_ == LinkMode::kInline && (InAddress() || state_ == LinkState::kInLongRun);
+    return kInlineStyle && (InAddress() || state_ == LinkState::kInLongRun);
   }
   // Whether the byte last fed is the detector's to write: in the inline
   // style, a byte of a prefix or of an address.
-  bool Holds() const { return links_ == LinkMode::kInline && (InPrefix() || InAddress()); }
+  bool Holds() const { return kInlineStyle && (InPrefix() || InAddress()); }
   const AddressTail& address_tail() const { return address_tail_; }
 
   // Takes one source byte (after the text rules). Inside an address, a

@@ -44,7 +44,7 @@ class DetectorTest : public testing::Test {
 
   StringSink sink_;
   PageWriter out_{sink_};
-  LinkDetector detector_{kLinks};
+  LinkDetector<kLinks == LinkMode::kInline> detector_{kLinks};
 };
 
 using LinkDetectorTest = DetectorTest<LinkMode::kHttp>;
