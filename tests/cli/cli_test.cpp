@@ -1161,17 +1161,32 @@ TEST_F(CliTest, ASourceThatIsTheSystemsLinkToAPipeIsReadThroughIt) {
 // on, for every k up to the end of the run. Whatever the run had learned
 // of the file before the swap, the secret keeps its text, owner and mode
 // and is not read into the page; a page written in place of the link has
-// the owner and mode of the file it replaced.
+// the owner and mode of the file it replaced. The link may also take a new
+// page's name, where no file was.
 TEST_F(CliTest, AFileSwappedForALinkAtAnyMomentLeavesTheLinksTargetAlone) {
   if (getuid() != 0) GTEST_SKIP() << "needs root to act as another user";
-  for (const char* swapped : {"hostile/notes.html", "hostile/notes.txt"}) {
+  const mode_t mask = umask(022);
+  umask(mask);
+  const struct {
+    const char* swapped;
+    bool old_page;  // hostile/notes.html is there, the other user's
+  } cases[] = {
+      {"hostile/notes.html", true},
+      {"hostile/notes.txt", true},
+      {"hostile/notes.html", false},
+  };
+  for (const auto& c : cases) {
+    const char* swapped = c.swapped;
     bool ended_before_the_swap = false;
     for (int k = 1; !ended_before_the_swap; ++k) {
-      SCOPED_TRACE(std::string(swapped) + " swapped at system call " + std::to_string(k));
+      SCOPED_TRACE(std::string(swapped) + (c.old_page ? "" : " (new page)") +
+                   " swapped at system call " + std::to_string(k));
       MakeHostileLayout();
-      WriteFile("hostile/notes.html", "own");
-      ASSERT_EQ(chmod(Path("hostile/notes.html").c_str(), 0666), 0);
-      ASSERT_EQ(chown(Path("hostile/notes.html").c_str(), 65534, 65534), 0);
+      if (c.old_page) {
+        WriteFile("hostile/notes.html", "own");
+        ASSERT_EQ(chmod(Path("hostile/notes.html").c_str(), 0666), 0);
+        ASSERT_EQ(chown(Path("hostile/notes.html").c_str(), 65534, 65534), 0);
+      }
       fs::create_symlink("../rootonly/secret", Path("hostile/swap"));
       ASSERT_EQ(lchown(Path("hostile/swap").c_str(), 65534, 65534), 0);
       int status = 0;
@@ -1182,9 +1197,11 @@ TEST_F(CliTest, AFileSwappedForALinkAtAnyMomentLeavesTheLinksTargetAlone) {
       struct stat page;
       ASSERT_EQ(lstat(Path("hostile/notes.html").c_str(), &page), 0);
       if (S_ISREG(page.st_mode)) {
-        EXPECT_EQ(page.st_uid, 65534u);
-        EXPECT_EQ(page.st_gid, 65534u);
-        EXPECT_EQ(page.st_mode & 07777, 0666u) << std::oct << page.st_mode;
+        const uid_t owner = c.old_page ? 65534 : 0;
+        EXPECT_EQ(page.st_uid, owner);
+        EXPECT_EQ(page.st_gid, owner);
+        EXPECT_EQ(page.st_mode & 07777, c.old_page ? 0666u : 0666u & ~mask)
+            << std::oct << page.st_mode;
         EXPECT_EQ(ReadFile("hostile/notes.html").find("secret"), std::string::npos);
       }
     }
