@@ -309,7 +309,10 @@ std::string ProcFdPath(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
 // Whether this process's open files show in procfs, where an unnamed file
 // is given its name from. Looked at once.
 bool ProcFdReachable() {
-  static const bool reachable = access("/proc/self/fd", F_OK) == 0;
+  static const bool reachable = [] {
+    struct statfs info;
+    return statfs("/proc/self/fd", &info) == 0 && info.f_type == PROC_SUPER_MAGIC;
+  }();
   return reachable;
 }
 

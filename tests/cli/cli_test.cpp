@@ -779,7 +779,8 @@ TEST_F(CliTest, AFileMadeAtANewPagesNameMeanwhileIsNotReplaced) {
 // Where no procfs shows the program's open files, nothing can name an
 // unnamed file: a new page is written to a named temporary file instead,
 // with a new file's permissions, and nothing else is left. Run in a mount
-// namespace of its own with an empty file system over /proc.
+// namespace of its own with an empty file system over its /proc/PID/fd
+// (the rest of /proc stays, for the sanitizers' runtime).
 TEST_F(CliTest, WithoutProcfsANewPageIsStillWritten) {
   WriteFile("memo.txt", "text");
   const mode_t mask = umask(022);
@@ -788,7 +789,8 @@ TEST_F(CliTest, WithoutProcfsANewPageIsStillWritten) {
   if (child == 0) {
     if (unshare(CLONE_NEWNS) != 0 ||
         mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-        mount("none", "/proc", "tmpfs", 0, nullptr) != 0) {
+        mount("none", ("/proc/" + std::to_string(getpid()) + "/fd").c_str(), "tmpfs", 0,
+              nullptr) != 0) {
       _exit(126);
     }
     int null = open("/dev/null", O_WRONLY);
