@@ -333,10 +333,10 @@ ConvertResult CreateUnnamedPage(const Place& place, int* fd) {
 // over a file that has taken the name meanwhile (EEXIST): that file was
 // never looked at, and stays. The name is given through a second
 // descriptor of the file, so that an error the close reports (a write that
-// failed late) is known before the page has its name. 0, or the system
-// error.
+// failed late, which every close of the file asks for) is known before the
+// page has its name. 0, or the system error.
 int CloseAndLink(int fd, int folder, const std::string& name) {
-  const int file = open(ProcFdPath(fd).c_str(), O_PATH | O_CLOEXEC);
+  const int file = fcntl(fd, F_DUPFD_CLOEXEC, 0);
   int error = file < 0 ? errno : 0;
   if (close(fd) != 0 && error == 0) error = errno;
   if (error == 0 && linkat(AT_FDCWD, ProcFdPath(file).c_str(), folder, name.c_str(),
