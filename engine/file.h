@@ -60,7 +60,9 @@ class FileReader : public ByteSource {
 //
 // A page is written to a temporary file in the page's folder (in the folder
 // of its final target when the page's path is a symbolic link, so the link
-// stays) and takes the page's place only on Commit(): a failed conversion
+// stays) and takes the page's place only on Commit(): on Linux a new page's
+// file has no name until then, and is given the page's name only while no
+// file has taken it (EEXIST otherwise); a failed conversion
 // leaves an existing page as it was, and no partial page ever carries the
 // page's name. An existing page that is a character device (such as
 // /dev/full) is written directly, since nothing can be renamed over it.
@@ -111,7 +113,8 @@ class FileWriter : public ByteSink {
   bool owned_ = false;
   int error_ = 0;
   FileIdentity identity_;
-  std::string temporary_;  // "" when writing directly
+  std::string temporary_;  // "" when writing directly or unnamed
+  bool unnamed_ = false;   // POSIX: a new page's file, named only on Commit
   std::string target_;     // what the temporary file becomes
   // POSIX: the open folder of the page, temporary_ and target_ being names
   // in it, so that only the page's own name counts against the path limit;

@@ -283,11 +283,9 @@ ConvertResult CheckReplaceable(const Place& place) {
   return Succeeded();
 }
 
-// Makes the page's temporary file in the folder of place, with mode less
-// the umask, named from getrandom.
-ConvertResult CreateTemporaryPage(const Place& place, mode_t mode, int* fd, std::string* name) {
-  int error = CreateTemporaryFile(place.folder, mode, RandomNamePart, fd, name);
-  if (error == 0) return Succeeded();
+// The status of a page's file that could not be made in the folder of
+// place.
+ConvertResult TemporaryFailure(const Place& place, int error) {
   if (error == EACCES) {
     return Failure(place.through_link ? ConvertStatus::kLinkFolderNotWritable
                                       : ConvertStatus::kFolderNotWritable,
@@ -295,6 +293,58 @@ ConvertResult CreateTemporaryPage(const Place& place, mode_t mode, int* fd, std:
   }
   if (error == EEXIST) return Failure(ConvertStatus::kNoTemporaryName, error);
   return Failure(ConvertStatus::kDestinationOpenFailed, error);
+}
+
+// Makes the page's temporary file in the folder of place, with mode less
+// the umask, named from getrandom.
+ConvertResult CreateTemporaryPage(const Place& place, mode_t mode, int* fd, std::string* name) {
+  int error = CreateTemporaryFile(place.folder, mode, RandomNamePart, fd, name);
+  if (error == 0) return Succeeded();
+  return TemporaryFailure(place, error);
+}
+
+// "/proc/self/fd/N", the system's link to this process's open file fd.
+std::string ProcFdPath(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
+
+// Whether this process's open files show in procfs, where an unnamed file
+// is given its name from. Looked at once.
+bool ProcFdReachable() {
+  static const bool reachable = [] {
+    struct statfs info;
+    return statfs("/proc/self/fd", &info) == 0 && info.f_type == PROC_SUPER_MAGIC;
+  }();
+  return reachable;
+}
+
+// Makes a new page's file in the folder of place with no name at all
+// (O_TMPFILE), 0666 less the umask: it vanishes with the process however
+// the process ends, even by SIGKILL, and takes no name to search for in
+// the folder until Commit. *fd stays -1 where the kernel or the folder's
+// file system has no such files (EISDIR, EOPNOTSUPP), or no procfs shows
+// the file to name it by.
+ConvertResult CreateUnnamedPage(const Place& place, int* fd) {
+  if (!ProcFdReachable()) return Succeeded();
+  *fd = openat(place.folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+  if (*fd >= 0 || errno == EISDIR || errno == EOPNOTSUPP) return Succeeded();
+  return TemporaryFailure(place, errno);
+}
+
+// Closes fd, a new page's unnamed file, and gives it name in folder, never
+// over a file that has taken the name meanwhile (EEXIST): that file was
+// never looked at, and stays. The name is given through a second
+// descriptor of the file, so that an error the close reports (a write that
+// failed late, which every close of the file asks for) is known before the
+// page has its name. 0, or the system error.
+int CloseAndLink(int fd, int folder, const std::string& name) {
+  const int file = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+  int error = file < 0 ? errno : 0;
+  if (close(fd) != 0 && error == 0) error = errno;
+  if (error == 0 && linkat(AT_FDCWD, ProcFdPath(file).c_str(), folder, name.c_str(),
+                           AT_SYMLINK_FOLLOW) != 0) {
+    error = errno;
+  }
+  if (file >= 0) close(file);
+  return error;
 }
 
 // Creates the file name in folder, with mode less the umask, and makes it
@@ -471,10 +521,18 @@ ConvertResult FileWriter::Open(const std::string& path, const PageFolder& folder
   // one the temporary file is renamed in: no second lookup by path can see
   // another file. An existing page's file is private until it has the
   // page's owner and permissions; a new one gets those of any new file
-  // (0666 less the umask) from the start.
+  // (0666 less the umask) from the start, and is an unnamed one where the
+  // system has them.
   int fd = -1;
-  result = CreateTemporaryPage(place, exists ? 0600 : 0666, &fd, &temporary_);
-  if (Failed(result)) return result;
+  if (!exists) {
+    result = CreateUnnamedPage(place, &fd);
+    if (Failed(result)) return result;
+  }
+  const bool unnamed = fd >= 0;
+  if (!unnamed) {
+    result = CreateTemporaryPage(place, exists ? 0600 : 0666, &fd, &temporary_);
+    if (Failed(result)) return result;
+  }
   // Discard() removes the file, and closes the folder if it is the page's
   // own, from here on.
   folder_ = place.folder;
@@ -483,6 +541,7 @@ ConvertResult FileWriter::Open(const std::string& path, const PageFolder& folder
   target_ = place.name;
   handle_ = fd;
   owned_ = true;
+  unnamed_ = unnamed;
   if (int error = ReadHandleIdentity(fd, &identity_)) {
     result = Failure(ConvertStatus::kDestinationOpenFailed, error);
   } else if (exists) {
@@ -521,9 +580,14 @@ bool FileWriter::Write(const unsigned char* data, size_t size) {
 
 int FileWriter::Commit() {
   int error = 0;
-  if (owned_ && close(Fd(handle_)) != 0) error = errno;
+  if (unnamed_) {
+    error = CloseAndLink(Fd(handle_), Fd(folder_), target_);
+  } else if (owned_ && close(Fd(handle_)) != 0) {
+    error = errno;
+  }
   handle_ = -1;
   owned_ = false;
+  unnamed_ = false;
   if (error == 0 && !temporary_.empty()) {
     if (renameat(Fd(folder_), temporary_.c_str(), Fd(folder_), target_.c_str()) != 0) {
       error = errno;
@@ -537,9 +601,10 @@ int FileWriter::Commit() {
 }
 
 void FileWriter::Discard() {
-  if (owned_) close(Fd(handle_));
+  if (owned_) close(Fd(handle_));  // an unnamed file is gone with it
   handle_ = -1;
   owned_ = false;
+  unnamed_ = false;
   if (!temporary_.empty()) {
     unlinkat(Fd(folder_), temporary_.c_str(), 0);
     ClearPendingPage();

@@ -1,6 +1,8 @@
 // Runs the real kestrova program on real files.
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/ptrace.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -89,8 +91,32 @@ class CliTest : public TempFolderTest {
   }
   bool TemporaryFileExists() const { return !TemporaryFile().empty(); }
 
+  // The system's link to the unnamed file (O_TMPFILE) that child has open
+  // in the test folder, as "/proc/PID/fd/N", "" if there is none. Its
+  // target reads "FOLDER/#INODE (deleted)".
+  std::string UnnamedFileOf(pid_t child) const {
+    const std::string fds = "/proc/" + std::to_string(child) + "/fd";
+    const std::string unnamed = folder().string() + "/#";
+    const std::string deleted = " (deleted)";
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(fds, error)) {
+      const std::string target = fs::read_symlink(entry.path(), error).string();
+      if (target.rfind(unnamed, 0) == 0 && target.size() > deleted.size() &&
+          target.compare(target.size() - deleted.size(), deleted.size(), deleted) == 0) {
+        return entry.path().string();
+      }
+    }
+    return "";
+  }
+
+  // Whether child has its page's file open: a named temporary file or an
+  // unnamed one.
+  bool WritesItsPage(pid_t child) const {
+    return TemporaryFileExists() || !UnnamedFileOf(child).empty();
+  }
+
   // A run converting slow.txt, a pipe the test writes: once it has made its
-  // temporary file it waits in the middle of its page for more text.
+  // page's file it waits in the middle of its page for more text.
   struct HeldRun {
     pid_t child;
     int writer;
@@ -98,7 +124,7 @@ class CliTest : public TempFolderTest {
 
   // Starts the program as a shell would (every signal at its default, none
   // blocked), but with ignored_signal ignored if not 0, without core files
-  // and with its standard error in .stderr; returns once its temporary file
+  // and with its standard error in .stderr; returns once its page's file
   // exists.
   HeldRun StartHeldRun(int ignored_signal = 0) {
     EXPECT_EQ(mkfifo(Path("slow.txt").c_str(), 0600), 0);
@@ -125,8 +151,8 @@ class CliTest : public TempFolderTest {
     // not start.
     int writer = open(Path("slow.txt").c_str(), O_RDWR);
     EXPECT_EQ(write(writer, "text", 4), 4);
-    for (int waited = 0; !TemporaryFileExists() && waited < 1000; ++waited) usleep(10000);
-    EXPECT_TRUE(TemporaryFileExists()) << "no temporary file seen";
+    for (int waited = 0; !WritesItsPage(child) && waited < 1000; ++waited) usleep(10000);
+    EXPECT_TRUE(WritesItsPage(child)) << "no page's file seen";
     return {child, writer};
   }
 
@@ -705,6 +731,86 @@ TEST_F(CliTest, AnIgnoredSignalStaysIgnored) {
   EXPECT_EQ(ReadFile("slow.html"), ReferenceHeader("slow.txt") + "text more" + kReferenceFooter);
 }
 
+// SIGKILL, which no program can catch, in the middle of a page: a new
+// page's file has no name and goes with the process; an old page's
+// temporary file stays beside it, and the old page as it was.
+TEST_F(CliTest, SigkillLeavesOnlyAReplacedPagesTemporaryFile) {
+  const struct {
+    const char* name;
+    bool old_page;
+  } cases[] = {{"new page", false}, {"replaced page", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(Path("slow.html"));
+    if (c.old_page) WriteFile("slow.html", "old");
+    std::set<std::string> names = Names();
+    names.insert({"slow.txt", ".stderr"});
+    HeldRun run = StartHeldRun();
+    EXPECT_EQ(UnnamedFileOf(run.child).empty(), c.old_page);
+    const std::string temporary = TemporaryFile();
+    kill(run.child, SIGKILL);
+    int status = Finish(run);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+    if (c.old_page) {
+      EXPECT_FALSE(temporary.empty());
+      names.insert(temporary);
+      EXPECT_EQ(ReadFile("slow.html"), "old");
+    }
+    EXPECT_EQ(Names(), names);
+    fs::remove(Path("slow.txt"));
+    if (!temporary.empty()) fs::remove(Path(temporary));
+  }
+}
+
+// A file that takes a new page's name while the page is written was never
+// looked at (it might be read-only, or another user's): it stays as it is,
+// and the page is not converted.
+TEST_F(CliTest, AFileMadeAtANewPagesNameMeanwhileIsNotReplaced) {
+  HeldRun run = StartHeldRun();
+  WriteFile("slow.html", "theirs");
+  int status = Finish(run);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+  EXPECT_EQ(ReadFile(".stderr"),
+            "kestrova: slow.txt: cannot write slow.html: File exists; not converted\n");
+  EXPECT_EQ(ReadFile("slow.html"), "theirs");
+  EXPECT_EQ(Names(), (std::set<std::string>{"slow.txt", "slow.html", ".stderr"}));
+}
+
+// Where no procfs shows the program's open files, nothing can name an
+// unnamed file: a new page is written to a named temporary file instead,
+// with a new file's permissions, and nothing else is left. Run in a mount
+// namespace of its own with an empty file system over its /proc/PID/fd
+// (the rest of /proc stays, for the sanitizers' runtime).
+TEST_F(CliTest, WithoutProcfsANewPageIsStillWritten) {
+  WriteFile("memo.txt", "text");
+  const mode_t mask = umask(022);
+  umask(mask);
+  pid_t child = fork();
+  if (child == 0) {
+    if (unshare(CLONE_NEWNS) != 0 ||
+        mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        mount("none", ("/proc/" + std::to_string(getpid()) + "/fd").c_str(), "tmpfs", 0,
+              nullptr) != 0) {
+      _exit(126);
+    }
+    int null = open("/dev/null", O_WRONLY);
+    dup2(null, STDERR_FILENO);
+    if (chdir(folder().c_str()) == 0) {
+      execl(KESTROVA_BINARY, "kestrova", "memo.txt", static_cast<char*>(nullptr));
+    }
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 126) GTEST_SKIP() << "no mount namespace here";
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(ReadFile("memo.html"), ReferenceHeader("memo.txt") + "text" + kReferenceFooter);
+  struct stat info;
+  ASSERT_EQ(stat(Path("memo.html").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0666 & ~mask) << std::oct << info.st_mode;
+  EXPECT_EQ(Names(), (std::set<std::string>{"memo.txt", "memo.html"}));
+}
+
 // A page on the standard output whose reader has gone ends the program by
 // SIGPIPE, quietly, as with any filter in a pipeline.
 TEST_F(CliTest, AClosedPipeEndsTheRunBySigpipe) {
@@ -732,8 +838,8 @@ TEST_F(CliTest, AFailedRenameLeavesNoTemporaryFile) {
 // The temporary file of an old page is the user's alone from the moment it
 // exists until it has the page's owner, group and permissions (its group is
 // the user's until then): the program is stopped at each system call until
-// the file is there. A new page's file has a new file's permissions from
-// the start.
+// the file is there. A new page's file, an unnamed one, has a new file's
+// permissions from the start.
 TEST_F(CliTest, TheTemporaryFileIsMadeWithNoMoreRightsThanItsPage) {
   WriteFile("memo.txt", "secret");
   const mode_t mask = umask(022);
@@ -767,17 +873,22 @@ TEST_F(CliTest, TheTemporaryFileIsMadeWithNoMoreRightsThanItsPage) {
     if (WIFEXITED(status) && WEXITSTATUS(status) == 126) GTEST_SKIP() << "no ptrace here";
     ptrace(PTRACE_SETOPTIONS, child, nullptr, reinterpret_cast<void*>(PTRACE_O_EXITKILL));
     std::string temporary;
-    while (WIFSTOPPED(status) && (temporary = TemporaryFile()).empty()) {
+    std::string unnamed;
+    while (WIFSTOPPED(status) && (temporary = TemporaryFile()).empty() &&
+           (unnamed = UnnamedFileOf(child)).empty()) {
       ptrace(PTRACE_SYSCALL, child, nullptr, nullptr);
       waitpid(child, &status, 0);
     }
+    const std::string file = unnamed.empty() ? Path(temporary) : unnamed;
     struct stat info;
-    const bool seen = !temporary.empty() && stat(Path(temporary).c_str(), &info) == 0;
+    const bool seen = !(temporary.empty() && unnamed.empty()) && stat(file.c_str(), &info) == 0;
     if (WIFSTOPPED(status)) ptrace(PTRACE_DETACH, child, nullptr, nullptr);
     waitpid(child, &status, 0);
     ASSERT_TRUE(seen);
     EXPECT_EQ(info.st_mode & 07777 & ~c.widest, 0u) << std::oct << info.st_mode;
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(unnamed.empty(), c.old_mode >= 0) << "a new page's file has no name";
+    if (!unnamed.empty()) continue;
     // A name no other user can guess and take first: twelve letters and
     // digits between ".kestrova-" and ".tmp".
     const std::string part = temporary.substr(10, temporary.size() - 14);
@@ -1052,17 +1163,32 @@ TEST_F(CliTest, ASourceThatIsTheSystemsLinkToAPipeIsReadThroughIt) {
 // on, for every k up to the end of the run. Whatever the run had learned
 // of the file before the swap, the secret keeps its text, owner and mode
 // and is not read into the page; a page written in place of the link has
-// the owner and mode of the file it replaced.
+// the owner and mode of the file it replaced. The link may also take a new
+// page's name, where no file was.
 TEST_F(CliTest, AFileSwappedForALinkAtAnyMomentLeavesTheLinksTargetAlone) {
   if (getuid() != 0) GTEST_SKIP() << "needs root to act as another user";
-  for (const char* swapped : {"hostile/notes.html", "hostile/notes.txt"}) {
+  const mode_t mask = umask(022);
+  umask(mask);
+  const struct {
+    const char* swapped;
+    bool old_page;  // hostile/notes.html is there, the other user's
+  } cases[] = {
+      {"hostile/notes.html", true},
+      {"hostile/notes.txt", true},
+      {"hostile/notes.html", false},
+  };
+  for (const auto& c : cases) {
+    const char* swapped = c.swapped;
     bool ended_before_the_swap = false;
     for (int k = 1; !ended_before_the_swap; ++k) {
-      SCOPED_TRACE(std::string(swapped) + " swapped at system call " + std::to_string(k));
+      SCOPED_TRACE(std::string(swapped) + (c.old_page ? "" : " (new page)") +
+                   " swapped at system call " + std::to_string(k));
       MakeHostileLayout();
-      WriteFile("hostile/notes.html", "own");
-      ASSERT_EQ(chmod(Path("hostile/notes.html").c_str(), 0666), 0);
-      ASSERT_EQ(chown(Path("hostile/notes.html").c_str(), 65534, 65534), 0);
+      if (c.old_page) {
+        WriteFile("hostile/notes.html", "own");
+        ASSERT_EQ(chmod(Path("hostile/notes.html").c_str(), 0666), 0);
+        ASSERT_EQ(chown(Path("hostile/notes.html").c_str(), 65534, 65534), 0);
+      }
       fs::create_symlink("../rootonly/secret", Path("hostile/swap"));
       ASSERT_EQ(lchown(Path("hostile/swap").c_str(), 65534, 65534), 0);
       int status = 0;
@@ -1073,9 +1199,11 @@ TEST_F(CliTest, AFileSwappedForALinkAtAnyMomentLeavesTheLinksTargetAlone) {
       struct stat page;
       ASSERT_EQ(lstat(Path("hostile/notes.html").c_str(), &page), 0);
       if (S_ISREG(page.st_mode)) {
-        EXPECT_EQ(page.st_uid, 65534u);
-        EXPECT_EQ(page.st_gid, 65534u);
-        EXPECT_EQ(page.st_mode & 07777, 0666u) << std::oct << page.st_mode;
+        const uid_t owner = c.old_page ? 65534 : 0;
+        EXPECT_EQ(page.st_uid, owner);
+        EXPECT_EQ(page.st_gid, owner);
+        EXPECT_EQ(page.st_mode & 07777, c.old_page ? 0666u : 0666u & ~mask)
+            << std::oct << page.st_mode;
         EXPECT_EQ(ReadFile("hostile/notes.html").find("secret"), std::string::npos);
       }
     }
