@@ -31,7 +31,7 @@ LINK_SETTINGS = (("on", [], 2.2), ("inline", ["--link-style=inline"], 2.2),
                  ("off", ["--no-link"], 1.6))
 MEMORY_TARGET_MIB = 8
 SMALL_FILES = 10000
-SMALL_TARGET = 2.0  # converter/cp
+SMALL_TARGET = 1.3  # converter/cp
 
 
 def remove(path):
