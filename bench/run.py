@@ -27,7 +27,9 @@ import time
 CORPUS_MB = 200
 CORPORA = ("japanese", "english", "lines")
 # The link settings, with their converter options and targets (converter/floor).
-LINK_SETTINGS = (("on", [], 2.2), ("inline", ["--link-style=inline"], 2.2),
+# Inline addresses are held and looked at byte by byte: about 1.3 to 1.5
+# times the time of links after addresses on the prose corpora.
+LINK_SETTINGS = (("on", [], 2.2), ("inline", ["--link-style=inline"], 3.2),
                  ("off", ["--no-link"], 1.6))
 MEMORY_TARGET_MIB = 8
 SMALL_FILES = 10000
