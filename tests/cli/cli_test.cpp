@@ -237,6 +237,24 @@ class CliTest : public TempFolderTest {
     waitpid(run.child, &status, 0);
     return status;
   }
+
+  // The options of one run over memo.txt, and the body of the page it makes.
+  struct OptionsRow {
+    std::vector<std::string> options;
+    std::string body;
+  };
+
+  // Converts memo.txt once for each row and checks its page.
+  void ExpectBodies(const std::vector<OptionsRow>& rows) {
+    for (const OptionsRow& row : rows) {
+      std::vector<std::string> arguments = row.options;
+      arguments.push_back("memo.txt");
+      Outcome run = Run(arguments);
+      EXPECT_EQ(run.exit_status, 0) << CommandLine(arguments);
+      EXPECT_EQ(ReadFile("memo.html"), ReferenceHeader("memo.txt") + row.body + kReferenceFooter)
+          << CommandLine(arguments);
+    }
+  }
 };
 
 TEST_F(CliTest, ConvertsEachFileNextToItQuietly) {
@@ -313,24 +331,13 @@ TEST_F(CliTest, UnicodeAfterALongAsciiStartIsFoundInAFileOnly) {
 TEST_F(CliTest, HttpsIsLinkedOnlyWithItsOption) {
   const std::string text = "https://s http://p\r\n";
   WriteFile("memo.txt", text);
-  struct Row {
-    std::vector<std::string> options;
-    std::string body;
-  };
-  const Row rows[] = {
+  const std::vector<OptionsRow> rows = {
       {{}, "https://s http://p" + ReferenceAnchor("/p") + "\r\n"},
       {{"--https"},
        "https://s" + ReferenceAnchor("/s", "https:/") + " http://p" + ReferenceAnchor("/p") + "\r\n"},
       {{"--https", "--no-link"}, text},
   };
-  for (const Row& row : rows) {
-    std::vector<std::string> arguments = row.options;
-    arguments.push_back("memo.txt");
-    Outcome run = Run(arguments);
-    EXPECT_EQ(run.exit_status, 0) << CommandLine(arguments);
-    EXPECT_EQ(ReadFile("memo.html"), ReferenceHeader("memo.txt") + row.body + kReferenceFooter)
-        << CommandLine(arguments);
-  }
+  ExpectBodies(rows);
 }
 
 // The inline style, for a FILE and for -: --no-link wins in either order,
@@ -341,11 +348,7 @@ TEST_F(CliTest, LinkStyleChoosesHowAddressesAreLinked) {
   const std::string after = "(https://s/a). http://p/b" + ReferenceAnchor("/p/b") + "\r\n";
   const std::string inline_body = "(<A HREF=\"https://s/a\">https://s/a</A>). "
                                   "<A HREF=\"http://p/b\">http://p/b</A>\r\n";
-  struct Row {
-    std::vector<std::string> options;
-    std::string body;
-  };
-  const Row rows[] = {
+  const std::vector<OptionsRow> rows = {
       {{"--link-style=after"}, after},
       {{"--link-style", "inline"}, inline_body},
       {{"--link-style=inline", "--https"}, inline_body},
@@ -355,14 +358,7 @@ TEST_F(CliTest, LinkStyleChoosesHowAddressesAreLinked) {
       {{"--no-link", "--link-style=inline"}, text},
       {{"--link-style=inline", "--no-link"}, text},
   };
-  for (const Row& row : rows) {
-    std::vector<std::string> arguments = row.options;
-    arguments.push_back("memo.txt");
-    Outcome run = Run(arguments);
-    EXPECT_EQ(run.exit_status, 0) << CommandLine(arguments);
-    EXPECT_EQ(ReadFile("memo.html"), ReferenceHeader("memo.txt") + row.body + kReferenceFooter)
-        << CommandLine(arguments);
-  }
+  ExpectBodies(rows);
   Outcome standard = Run({"--link-style=inline", "-"}, text);
   EXPECT_EQ(standard.exit_status, 0);
   EXPECT_EQ(standard.out, ReferenceHeader("") + inline_body + kReferenceFooter);
