@@ -202,6 +202,9 @@ class CliTest : public TempFolderTest {
       dup2(null, STDOUT_FILENO);
       dup2(null, STDERR_FILENO);
       if (ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) _exit(126);
+      // In the address-sanitizer build, the leak check at the end stops the
+      // program with ptrace of its own, which a traced program cannot take.
+      setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
       if (chdir(folder().c_str()) == 0) {
         execl(KESTROVA_BINARY, "kestrova", "hostile/notes.txt", static_cast<char*>(nullptr));
       }
