@@ -96,11 +96,11 @@ class FileReader : public ByteSource {
 // source's group may and is the page's group; others only where anyone may
 // read the source. A new page is made with mode 0666 so limited (the system
 // applies the umask, or the folder's default ACL); a replaced page keeps
-// its owner's bits and what its group's and others' bits the rule leaves
-// them. A page that would keep an owner other than this user who may not
-// read the source (neither its owner nor one that anyone may read) is
-// refused. A new page's named file (where the system has no unnamed ones)
-// is put in place only where no file has taken the page's name meanwhile.
+// its owner's bits and what the rule leaves of its group's and others'. A
+// page that would keep an owner other than this user who neither owns the
+// source nor may read it as anyone may is refused (kPageOwnerMayNotRead).
+// A new page's named file (where the system has no unnamed ones) too is put
+// in place only where no file has taken the page's name meanwhile.
 class FileWriter : public ByteSink {
  public:
   FileWriter() = default;

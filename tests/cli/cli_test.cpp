@@ -934,7 +934,7 @@ TEST_F(CliTest, AFailedRenameLeavesNoTemporaryFile) {
 // The temporary file of an old page is the user's alone from the moment it
 // exists until it has the page's owner, group and permissions (its group is
 // the user's until then): the program is stopped at each system call until
-// the file is there. A new page's file, an unnamed one, has a new file's
+// the file is there. A new page's file, an unnamed one, has its page's
 // permissions from the start.
 TEST_F(CliTest, TheTemporaryFileIsMadeWithNoMoreRightsThanItsPage) {
   WriteFile("memo.txt", "secret");
