@@ -66,9 +66,15 @@ std::string Explain(const ConvertResult& result, const std::string& source,
     case ConvertStatus::kPageNotReplaceable:
       return "cannot replace " + page + ": it belongs to another user, in a "
              "folder where only its owner may replace it";
+    case ConvertStatus::kPageOwnerMayNotRead:
+      return "cannot replace " + page + ": it belongs to another user, who may not read " +
+             FileNameOf(source);
     case ConvertStatus::kNoTemporaryName:
       return "cannot create " + page + ": every temporary file name tried in "
              "its folder is taken";
+    case ConvertStatus::kNoPlacementWithoutOverwriting:
+      return "cannot create " + page + ": its file system cannot put the page in place "
+             "without overwriting";
     case ConvertStatus::kSameFile:
       return page + " is this very file; not converted";
     case ConvertStatus::kReadFailed:

@@ -63,7 +63,9 @@ const char* FailureText(ConvertStatus status) {
     case ConvertStatus::kFolderNotWritable:
     case ConvertStatus::kLinkFolderNotWritable:
     case ConvertStatus::kPageNotReplaceable:
+    case ConvertStatus::kPageOwnerMayNotRead:
     case ConvertStatus::kNoTemporaryName:
+    case ConvertStatus::kNoPlacementWithoutOverwriting:
     case ConvertStatus::kPageKept:
     case ConvertStatus::kFolderMissing:
     case ConvertStatus::kNotAFolder:

@@ -177,7 +177,11 @@ enum class ConvertStatus {
   kLinkFolderNotWritable,  // (POSIX) the page is a symbolic link, and no new
                            // file may be made in its final target's folder
   kPageNotReplaceable,     // (POSIX) a sticky folder keeps another user's page
+  kPageOwnerMayNotRead,    // (POSIX) the replaced page would keep an owner other
+                           // than this user who may not read the source
   kNoTemporaryName,        // (POSIX) every temporary file name tried was taken
+  kNoPlacementWithoutOverwriting,  // (POSIX) the page's file system can put a new
+                                   // page in place only over any file there
   kSameFile,               // the destination is the source itself
   kPageKept,               // an existing page that the caller keeps (KeepPage)
   kReadFailed,

@@ -13,6 +13,17 @@
 
 namespace kestrova {
 
+#ifndef _WIN32
+// POSIX: who may read a source's text, as the source's status told when it
+// was opened: a page is made no more readable than that (see FileWriter).
+struct SourceReaders {
+  bool known = false;  // false for no regular file (a pipe, a device)
+  uint32_t mode = 0;   // permission bits
+  uint32_t owner = 0;
+  uint32_t group = 0;
+};
+#endif
+
 // A source file, or the standard input.
 //
 // On POSIX a source that is a symbolic link is followed only when the link
@@ -53,6 +64,7 @@ class FileReader : public ByteSource {
 #else
   bool regular_file_ = false;  // Open opened one: ReadAt is offered
   FileIdentity identity_;      // of the file Open opened, read as it was opened
+  SourceReaders readers_;      // of the file Open opened, read as it was opened
 #endif
 };
 
@@ -75,9 +87,20 @@ class FileReader : public ByteSource {
 // is refused without being opened. The temporary file is made with no more
 // rights than the page will have, and takes an existing page's owner and
 // group as far as the user may give them (root: both; others: a group they
-// belong to) and then its permission bits; special bits are not kept. All
-// it takes comes from the folder the page is renamed in, looked at through
-// that folder's descriptor.
+// belong to), its access ACL, and then its permission bits; special bits
+// are not kept. All it takes comes from the folder the page is renamed in,
+// looked at through that folder's descriptor.
+//
+// On POSIX a page is no more readable than its source (a regular file): its
+// group may read it only where anyone may read the source, or where the
+// source's group may and is the page's group; others only where anyone may
+// read the source. A new page is made with mode 0666 so limited (the system
+// applies the umask, or the folder's default ACL); a replaced page keeps
+// its owner's bits and what the rule leaves of its group's and others'. A
+// page that would keep an owner other than this user who neither owns the
+// source nor may read it as anyone may is refused (kPageOwnerMayNotRead).
+// A new page's named file (where the system has no unnamed ones) too is put
+// in place only where no file has taken the page's name meanwhile.
 class FileWriter : public ByteSink {
  public:
   FileWriter() = default;
@@ -97,9 +120,10 @@ class FileWriter : public ByteSink {
   // that source reads. kOk, or kDestinationOpenFailed.
   ConvertResult UseStandardOutput(const FileReader& source);
   bool Write(const unsigned char* data, size_t size) override;
-  // Closes the page and puts it in place. 0, or the system error; the
-  // temporary file is gone either way.
-  int Commit();
+  // Closes the page and puts it in place; the temporary file is gone either
+  // way. kOk, or kWriteFailed with the system error, or (POSIX)
+  // kNoPlacementWithoutOverwriting.
+  ConvertResult Commit();
   // Closes the page and removes its temporary file; an existing page stays
   // as it was.
   void Discard();
@@ -115,6 +139,7 @@ class FileWriter : public ByteSink {
   FileIdentity identity_;
   std::string temporary_;  // "" when writing directly or unnamed
   bool unnamed_ = false;   // POSIX: a new page's file, named only on Commit
+  bool replaces_ = false;  // POSIX: the page exists, and Commit renames over it
   std::string target_;     // what the temporary file becomes
   // POSIX: the open folder of the page, temporary_ and target_ being names
   // in it, so that only the page's own name counts against the path limit;
@@ -130,6 +155,11 @@ inline ConvertResult Failure(ConvertStatus status, int system_error) {
   return {status, system_error};
 }
 inline bool Failed(const ConvertResult& result) { return result.status != ConvertStatus::kOk; }
+// The result of the last steps of writing a page, which ended with the
+// system's error (0: none).
+inline ConvertResult WriteResult(int system_error) {
+  return system_error == 0 ? Succeeded() : Failure(ConvertStatus::kWriteFailed, system_error);
+}
 
 // The temporary file of the page being written, kept where
 // RemoveTemporaryPage finds it: a path, or a name in the open folder

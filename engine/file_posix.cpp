@@ -4,11 +4,14 @@
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "engine/file.h"
@@ -232,27 +235,35 @@ ConvertResult CheckPageKind(const Place& place) {
   return Failure(ConvertStatus::kPageSpecialFile, EPERM);
 }
 
-// Opens the character device at place to write the page straight into it;
-// a file that has taken its name since it was looked at is refused.
-ConvertResult OpenDevice(const Place& place, int* fd) {
-  // O_NONBLOCK: a FIFO that has taken the name does not hold the run.
-  int opened = openat(place.folder, place.name.c_str(),
-                      O_WRONLY | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  if (opened < 0) return Failure(ConvertStatus::kDestinationOpenFailed, errno);
+// Opens the file at place with flags, which hold O_NOFOLLOW; a file that
+// has taken its name since it was looked at is refused (EAGAIN). 0, or the
+// system error.
+int OpenLookedAt(const Place& place, int flags, int* fd) {
+  const int opened = openat(place.folder, place.name.c_str(), flags);
+  if (opened < 0) return errno;
   struct stat info;
-  int error = 0;
-  if (fstat(opened, &info) != 0) {
-    error = errno;
-  } else if (IdentityOf(info) != IdentityOf(place.found.info)) {
-    error = EAGAIN;
-  } else if (fcntl(opened, F_SETFL, fcntl(opened, F_GETFL) & ~O_NONBLOCK) != 0) {
-    error = errno;
-  }
+  int error = fstat(opened, &info) != 0 ? errno : 0;
+  if (error == 0 && IdentityOf(info) != IdentityOf(place.found.info)) error = EAGAIN;
   if (error != 0) {
     close(opened);
-    return Failure(ConvertStatus::kDestinationOpenFailed, error);
+    return error;
   }
   *fd = opened;
+  return 0;
+}
+
+// O_NONBLOCK: a FIFO that has taken a page's name does not hold the run.
+constexpr int kPageOpenFlags = O_NOFOLLOW | O_NOCTTY | O_NONBLOCK | O_CLOEXEC;
+
+// Opens the character device at place to write the page straight into it.
+ConvertResult OpenDevice(const Place& place, int* fd) {
+  int error = OpenLookedAt(place, O_WRONLY | kPageOpenFlags, fd);
+  if (error == 0 && fcntl(*fd, F_SETFL, fcntl(*fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+    error = errno;
+    close(*fd);
+    *fd = -1;
+  }
+  if (error != 0) return Failure(ConvertStatus::kDestinationOpenFailed, error);
   return Succeeded();
 }
 
@@ -281,6 +292,74 @@ ConvertResult CheckReplaceable(const Place& place) {
     return Failure(ConvertStatus::kPageNotReplaceable, EPERM);
   }
   return Succeeded();
+}
+
+// The group's and others' read bits (070, 007) that a page whose group is
+// page_group may carry: where anyone may read the source, both; where its
+// group may, the group's, if that is the page's group. A source that is no
+// regular file tells nothing of who may read it.
+mode_t ReadersOfPage(const SourceReaders& source, gid_t page_group) {
+  if (!source.known || (source.mode & S_IROTH) != 0) return 077;
+  if ((source.mode & S_IRGRP) != 0 && page_group == source.group) return 070;
+  return 0;
+}
+
+// Whether user may read the source: its owner, or anyone where anyone may.
+bool MayRead(uid_t user, const SourceReaders& source) {
+  return !source.known || user == source.owner || (source.mode & S_IROTH) != 0;
+}
+
+// An existing page's access ACL, as the system stores it: none (nullopt)
+// where its file system has no ACLs, empty where the page has none.
+using AccessAcl = std::optional<std::string>;
+constexpr char kAccessAcl[] = "system.posix_acl_access";
+
+// The access ACL of the file fd is open on. 0, or the system error.
+int ReadAccessAcl(int fd, AccessAcl* acl) {
+  std::string value;
+  for (;;) {
+    const ssize_t size = fgetxattr(fd, kAccessAcl, nullptr, 0);
+    if (size < 0 && errno == ENODATA) break;
+    if (size < 0 && errno == EOPNOTSUPP) {
+      acl->reset();
+      return 0;
+    }
+    if (size < 0) return errno;
+    value.resize(static_cast<size_t>(size));
+    const ssize_t got = fgetxattr(fd, kAccessAcl, value.data(), value.size());
+    if (got >= 0) {
+      value.resize(static_cast<size_t>(got));
+      break;
+    }
+    if (errno == ENODATA) break;
+    if (errno != ERANGE) return errno;  // ERANGE: it grew meanwhile
+  }
+  *acl = value;
+  return 0;
+}
+
+// The access ACL of the old page at place, read through a descriptor of the
+// very file looked at: one for reading, or where this user may only write
+// the page, for writing (nothing is written through it).
+ConvertResult ReadOldPageAcl(const Place& place, AccessAcl* acl) {
+  int fd = -1;
+  int error = OpenLookedAt(place, O_RDONLY | kPageOpenFlags, &fd);
+  if (error == EACCES) error = OpenLookedAt(place, O_WRONLY | kPageOpenFlags, &fd);
+  if (error == 0) {
+    error = ReadAccessAcl(fd, acl);
+    close(fd);
+  }
+  if (error != 0) return Failure(ConvertStatus::kDestinationOpenFailed, error);
+  return Succeeded();
+}
+
+// Gives fd, a replaced page's temporary file, the old page's access ACL, or
+// takes away the one that the folder's default ACL gave it where the old
+// page had none. 0, or the system error.
+int GiveAccessAcl(int fd, const AccessAcl& acl) {
+  if (!acl) return 0;
+  if (acl->empty()) return fremovexattr(fd, kAccessAcl) == 0 || errno == ENODATA ? 0 : errno;
+  return fsetxattr(fd, kAccessAcl, acl->data(), acl->size(), 0) == 0 ? 0 : errno;
 }
 
 // The status of a page's file that could not be made in the folder of
@@ -317,14 +396,14 @@ bool ProcFdReachable() {
 }
 
 // Makes a new page's file in the folder of place with no name at all
-// (O_TMPFILE), 0666 less the umask: it vanishes with the process however
-// the process ends, even by SIGKILL, and takes no name to search for in
-// the folder until Commit. *fd stays -1 where the kernel or the folder's
-// file system has no such files (EISDIR, EOPNOTSUPP), or no procfs shows
-// the file to name it by.
-ConvertResult CreateUnnamedPage(const Place& place, int* fd) {
+// (O_TMPFILE), with mode less the umask: it vanishes with the process
+// however the process ends, even by SIGKILL, and takes no name to search
+// for in the folder until Commit. *fd stays -1 where the kernel or the
+// folder's file system has no such files (EISDIR, EOPNOTSUPP), or no procfs
+// shows the file to name it by.
+ConvertResult CreateUnnamedPage(const Place& place, mode_t mode, int* fd) {
   if (!ProcFdReachable()) return Succeeded();
-  *fd = openat(place.folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+  *fd = openat(place.folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
   if (*fd >= 0 || errno == EISDIR || errno == EOPNOTSUPP) return Succeeded();
   return TemporaryFailure(place, errno);
 }
@@ -345,6 +424,67 @@ int CloseAndLink(int fd, int folder, const std::string& name) {
   }
   if (file >= 0) close(file);
   return error;
+}
+
+// Gives the named temporary file of a new page the page's name target in
+// folder, never over a file that has taken the name meanwhile (EEXIST): by
+// a rename that replaces nothing or, where the file system has no such
+// rename (EINVAL; ENOSYS: an older kernel), as a second name of the file,
+// the temporary name staying for Discard to remove. *renamed: whether the
+// temporary name is gone.
+ConvertResult PlaceNewPage(int folder, const std::string& temporary, const std::string& target,
+                           bool* renamed) {
+  *renamed = renameat2(folder, temporary.c_str(), folder, target.c_str(), RENAME_NOREPLACE) == 0;
+  if (*renamed) return Succeeded();
+  if (errno != EINVAL && errno != ENOSYS) return WriteResult(errno);
+  if (linkat(folder, temporary.c_str(), folder, target.c_str(), 0) == 0) return Succeeded();
+  // No hard links either (FAT, some FUSE file systems): only a rename that
+  // replaces is left, which could overwrite a file made meanwhile.
+  if (errno == EPERM || errno == EOPNOTSUPP) {
+    return Failure(ConvertStatus::kNoPlacementWithoutOverwriting, errno);
+  }
+  return WriteResult(errno);
+}
+
+// Closes *fd, a page's file, and removes it where it has a name (*temporary,
+// the pending page); both are then none.
+void RemovePageFile(int folder, int* fd, std::string* temporary) {
+  if (*fd >= 0) close(*fd);  // an unnamed file is gone with it
+  *fd = -1;
+  if (temporary->empty()) return;
+  unlinkat(folder, temporary->c_str(), 0);
+  ClearPendingPage();
+  temporary->clear();
+}
+
+// Makes the page's file in the folder of place, with mode less the umask:
+// for a new page an unnamed one where the system has them, else one named
+// *temporary. *made: its status.
+ConvertResult CreatePageFile(const Place& place, mode_t mode, bool new_page, int* fd,
+                             std::string* temporary, struct stat* made) {
+  ConvertResult result = new_page ? CreateUnnamedPage(place, mode, fd) : Succeeded();
+  if (!Failed(result) && *fd < 0) result = CreateTemporaryPage(place, mode, fd, temporary);
+  if (Failed(result)) return result;
+  if (fstat(*fd, made) == 0) return Succeeded();
+  const int error = errno;
+  RemovePageFile(place.folder, fd, temporary);
+  return Failure(ConvertStatus::kDestinationOpenFailed, error);
+}
+
+// Makes a new page's file, with mode 0666 as far as source allows (less the
+// umask, or as the folder's default ACL says). The group the file system
+// gives the file is known only once it is made: one for the source's group
+// is made first, and where the file system gave it another group, it is
+// removed unwritten and made again without the group's bits.
+ConvertResult CreateNewPage(const Place& place, const SourceReaders& source, int* fd,
+                            std::string* temporary, struct stat* made) {
+  const mode_t mode = 0666 & (0600 | ReadersOfPage(source, source.group));
+  ConvertResult result = CreatePageFile(place, mode, true, fd, temporary, made);
+  if (Failed(result) || (made->st_mode & 070 & ~ReadersOfPage(source, made->st_gid)) == 0) {
+    return result;
+  }
+  RemovePageFile(place.folder, fd, temporary);
+  return CreatePageFile(place, mode & ~070, true, fd, temporary, made);
 }
 
 // Creates the file name in folder, with mode less the umask, and makes it
@@ -375,20 +515,42 @@ int CreatePending(int folder, const std::string& name, mode_t mode, int* fd) {
 // makes.
 bool IdsNotGiven(int error) { return error == EPERM || error == EINVAL; }
 
-// Gives the temporary file the old page's owner and group as far as this
-// user may (root: both; others: a group they belong to), then the old
-// page's permission bits.
-ConvertResult TakeOldPageRights(int fd, const struct stat& page) {
-  if (fchown(fd, page.st_uid, page.st_gid) != 0) {
-    if (!IdsNotGiven(errno)) return Failure(ConvertStatus::kDestinationOpenFailed, errno);
-    if (fchown(fd, static_cast<uid_t>(-1), page.st_gid) != 0 && !IdsNotGiven(errno)) {
-      return Failure(ConvertStatus::kDestinationOpenFailed, errno);
-    }
+// Gives fd, the temporary file of a replaced page, made as made, the old
+// page's owner and group as far as this user may (root: both; others: a
+// group they belong to), its access ACL, and then its permission bits as
+// far as source allows (last: with an ACL, the group's bits are its mask,
+// which limits its named entries as the group is). A file that would keep
+// another owner who may not read the source is refused, still empty.
+ConvertResult TakeOldPageRights(int fd, const struct stat& made, const struct stat& page,
+                                const AccessAcl& acl, const SourceReaders& source) {
+  uid_t owner = made.st_uid;
+  gid_t group = made.st_gid;
+  if (fchown(fd, page.st_uid, page.st_gid) == 0) {
+    owner = page.st_uid;
+    group = page.st_gid;
+  } else if (!IdsNotGiven(errno)) {
+    return Failure(ConvertStatus::kDestinationOpenFailed, errno);
+  } else if (fchown(fd, static_cast<uid_t>(-1), page.st_gid) == 0) {
+    group = page.st_gid;
+  } else if (!IdsNotGiven(errno)) {
+    return Failure(ConvertStatus::kDestinationOpenFailed, errno);
   }
-  if (fchmod(fd, page.st_mode & 0777) != 0) {
+  if (owner != made.st_uid && !MayRead(owner, source)) {
+    return Failure(ConvertStatus::kPageOwnerMayNotRead, EPERM);
+  }
+  if (int error = GiveAccessAcl(fd, acl)) {
+    return Failure(ConvertStatus::kDestinationOpenFailed, error);
+  }
+  if (fchmod(fd, page.st_mode & (0700 | ReadersOfPage(source, group))) != 0) {
     return Failure(ConvertStatus::kDestinationOpenFailed, errno);
   }
   return Succeeded();
+}
+
+// Who may read the file of info, where it is a regular file.
+SourceReaders ReadersOf(const struct stat& info) {
+  if (!S_ISREG(info.st_mode)) return {};
+  return {true, static_cast<uint32_t>(info.st_mode & 0777), info.st_uid, info.st_gid};
 }
 
 }  // namespace
@@ -453,6 +615,7 @@ ConvertResult FileReader::Open(const std::string& path) {
   owned_ = true;
   regular_file_ = S_ISREG(info.st_mode);
   identity_ = IdentityOf(info);
+  readers_ = ReadersOf(info);
   return Succeeded();
 }
 
@@ -513,26 +676,22 @@ ConvertResult FileWriter::Open(const std::string& path, const PageFolder& folder
     identity_ = IdentityOf(place.found.info);
     return Succeeded();
   }
+  AccessAcl acl;
   if (exists) {
     result = CheckReplaceable(place);
+    if (!Failed(result)) result = ReadOldPageAcl(place, &acl);
     if (Failed(result)) return result;
   }
   // Everything about the old page comes from this folder's descriptor, the
   // one the temporary file is renamed in: no second lookup by path can see
   // another file. An existing page's file is private until it has the
-  // page's owner and permissions; a new one gets those of any new file
-  // (0666 less the umask) from the start, and is an unnamed one where the
-  // system has them.
+  // page's owner and permissions; a new one gets its own (less the umask)
+  // from the start, and is an unnamed one where the system has them.
   int fd = -1;
-  if (!exists) {
-    result = CreateUnnamedPage(place, &fd);
-    if (Failed(result)) return result;
-  }
-  const bool unnamed = fd >= 0;
-  if (!unnamed) {
-    result = CreateTemporaryPage(place, exists ? 0600 : 0666, &fd, &temporary_);
-    if (Failed(result)) return result;
-  }
+  struct stat made;
+  result = exists ? CreatePageFile(place, 0600, false, &fd, &temporary_, &made)
+                  : CreateNewPage(place, source.readers_, &fd, &temporary_, &made);
+  if (Failed(result)) return result;
   // Discard() removes the file, and closes the folder if it is the page's
   // own, from here on.
   folder_ = place.folder;
@@ -541,13 +700,13 @@ ConvertResult FileWriter::Open(const std::string& path, const PageFolder& folder
   target_ = place.name;
   handle_ = fd;
   owned_ = true;
-  unnamed_ = unnamed;
-  if (int error = ReadHandleIdentity(fd, &identity_)) {
-    result = Failure(ConvertStatus::kDestinationOpenFailed, error);
-  } else if (exists) {
-    result = TakeOldPageRights(fd, place.found.info);
+  unnamed_ = temporary_.empty();
+  replaces_ = exists;
+  identity_ = IdentityOf(made);
+  if (exists) {
+    result = TakeOldPageRights(fd, made, place.found.info, acl, source.readers_);
+    if (Failed(result)) Discard();
   }
-  if (Failed(result)) Discard();
   return result;
 }
 
@@ -578,7 +737,7 @@ bool FileWriter::Write(const unsigned char* data, size_t size) {
   return true;
 }
 
-int FileWriter::Commit() {
+ConvertResult FileWriter::Commit() {
   int error = 0;
   if (unnamed_) {
     error = CloseAndLink(Fd(handle_), Fd(folder_), target_);
@@ -588,28 +747,31 @@ int FileWriter::Commit() {
   handle_ = -1;
   owned_ = false;
   unnamed_ = false;
-  if (error == 0 && !temporary_.empty()) {
-    if (renameat(Fd(folder_), temporary_.c_str(), Fd(folder_), target_.c_str()) != 0) {
-      error = errno;
+  ConvertResult result = WriteResult(error);
+  if (!Failed(result) && !temporary_.empty()) {
+    // A replaced page is renamed over; a new one never is.
+    bool renamed = false;
+    if (replaces_) {
+      renamed = renameat(Fd(folder_), temporary_.c_str(), Fd(folder_), target_.c_str()) == 0;
+      if (!renamed) result = WriteResult(errno);
     } else {
+      result = PlaceNewPage(Fd(folder_), temporary_, target_, &renamed);
+    }
+    if (renamed) {
       ClearPendingPage();
       temporary_.clear();
     }
   }
   Discard();  // a temporary file still there, and the folder
-  return error;
+  return result;
 }
 
 void FileWriter::Discard() {
-  if (owned_) close(Fd(handle_));  // an unnamed file is gone with it
+  int fd = owned_ ? Fd(handle_) : -1;
+  RemovePageFile(Fd(folder_), &fd, &temporary_);
   handle_ = -1;
   owned_ = false;
   unnamed_ = false;
-  if (!temporary_.empty()) {
-    unlinkat(Fd(folder_), temporary_.c_str(), 0);
-    ClearPendingPage();
-    temporary_.clear();
-  }
   if (owns_folder_) close(Fd(folder_));
   folder_ = -1;
   owns_folder_ = false;

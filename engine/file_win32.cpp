@@ -337,12 +337,12 @@ bool FileWriter::Write(const unsigned char* data, size_t size) {
   return true;
 }
 
-int FileWriter::Commit() {
+ConvertResult FileWriter::Commit() {
   int error = 0;
   if (owned_ && !CloseHandle(Handle(handle_))) error = static_cast<int>(GetLastError());
   handle_ = -1;
   owned_ = false;
-  if (temporary_.empty()) return error;
+  if (temporary_.empty()) return WriteResult(error);
   TemporaryLock lock;
   if (error == 0 &&
       !MoveFileExA(temporary_.c_str(), target_.c_str(), MOVEFILE_REPLACE_EXISTING)) {
@@ -353,7 +353,7 @@ int FileWriter::Commit() {
   if (error != 0) DeleteFileA(temporary_.c_str());
   ClearPendingPage();
   temporary_.clear();
-  return error;
+  return WriteResult(error);
 }
 
 void FileWriter::Discard() {

@@ -17,8 +17,7 @@ ConvertResult WritePage(FileReader& source, FileWriter& page,
     page.Discard();
     return Failure(ConvertStatus::kReadFailed, source.error());
   }
-  if (int error = page.Commit()) return Failure(ConvertStatus::kWriteFailed, error);
-  return Succeeded();
+  return page.Commit();
 }
 
 }  // namespace

@@ -2,13 +2,14 @@
 # Installs what the build and the tests need and is not there yet: the
 # native toolchain and its test library, clang with libFuzzer for the fuzz
 # targets, the tools that check the Debian package (lintian) and the man
-# page, and (unless --native) the MinGW-w64 cross compiler, Wine (32-bit),
+# page, strace and the ACL tools for the tests of a page's file and rights,
+# and (unless --native) the MinGW-w64 cross compiler, Wine (32-bit),
 # Xvfb, the Japanese locale and fonts, and unzip.
 # Safe to run again.
 set -euo pipefail
 
 packages=(cmake g++ make libgtest-dev googletest clang libclang-rt-dev python3
-          dpkg-dev groff-base man-db lintian)
+          dpkg-dev groff-base man-db lintian strace acl)
 windows=1
 if [ "${1:-}" = "--native" ]; then
   windows=0

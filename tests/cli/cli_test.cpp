@@ -1,19 +1,26 @@
 // Runs the real kestrova program on real files.
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/prctl.h>
 #include <sys/ptrace.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <climits>
 #include <csignal>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -51,6 +58,83 @@ std::string AsUser(const std::string& groups) {
   return "setpriv --reuid=65534 --regid=65534 " + groups + " ";
 }
 
+// A system call that a run is made to fail with error, as a kernel or a file
+// system without it fails it; where flags is not 0, only a call whose
+// third argument has one of them.
+struct Refusal {
+  long call;
+  int error;
+  uint32_t flags = 0;
+};
+// No unnamed files (O_TMPFILE), as on a file system without them.
+const Refusal kNoUnnamedFiles = {SYS_openat, EOPNOTSUPP, O_TMPFILE & ~O_DIRECTORY};
+// No rename that refuses to replace (RENAME_NOREPLACE), as on some FUSE
+// file systems.
+const Refusal kNoRenameWithoutReplacing = {SYS_renameat2, EINVAL};
+// No hard links, as on FAT.
+const Refusal kNoHardLinks = {SYS_linkat, EPERM};
+
+// Makes this process, and every program it runs, fail the calls refusals
+// names, with a seccomp filter; false where that cannot be done.
+bool Refuse(const std::vector<Refusal>& refusals) {
+#if defined(__x86_64__)
+  constexpr uint32_t kArch = AUDIT_ARCH_X86_64;
+#elif defined(__aarch64__)
+  constexpr uint32_t kArch = AUDIT_ARCH_AARCH64;
+#else
+  return false;
+#endif
+  std::vector<sock_filter> program = {
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kArch, 1, 0),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+  };
+  for (const Refusal& refusal : refusals) {
+    // Each refusal's steps end in its return; a call it does not name
+    // jumps over them to the next refusal.
+    const uint8_t steps = refusal.flags == 0 ? 1 : 3;
+    program.push_back(BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)));
+    program.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<uint32_t>(refusal.call),
+                               0, steps));
+    if (refusal.flags != 0) {
+      // The low half of the argument, on a little-endian machine.
+      program.push_back(BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[2])));
+      program.push_back(BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, refusal.flags, 0, 1));
+    }
+    program.push_back(BPF_STMT(BPF_RET | BPF_K,
+                               SECCOMP_RET_ERRNO | (static_cast<uint32_t>(refusal.error) &
+                                                    SECCOMP_RET_DATA)));
+  }
+  program.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
+  sock_fprog filter = {static_cast<unsigned short>(program.size()), program.data()};
+  return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+         prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &filter) == 0;
+}
+
+// Covers this process's /proc/PID/fd, in a mount namespace of its own, with
+// an empty file system, so that no procfs shows the open files of the
+// program it runs (which keeps its process id); the rest of /proc stays,
+// for the sanitizers' runtime. False where that cannot be done.
+bool CoverProcFd() {
+  return unshare(CLONE_NEWNS) == 0 &&
+         mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+         mount("none", ("/proc/" + std::to_string(getpid()) + "/fd").c_str(), "tmpfs", 0,
+               nullptr) == 0;
+}
+
+// What a child does before it runs the program, false where it cannot;
+// null: nothing.
+using Preparation = std::function<bool()>;
+
+// Whether a child can be prepared so, here: a test skips what cannot.
+bool Preparable(const Preparation& prepare) {
+  pid_t child = fork();
+  if (child == 0) _exit(prepare() ? 0 : 1);
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 class CliTest : public TempFolderTest {
  protected:
   // Runs the program in the test folder, with stdin from the given text.
@@ -74,11 +158,18 @@ class CliTest : public TempFolderTest {
     return names;
   }
 
-  // Runs a shell command line in the test folder; its standard error is
-  // captured.
-  Outcome RunShell(const std::string& line) {
+  // Runs a shell command line in the test folder, prepared first if asked
+  // (see Preparable); its standard error is captured.
+  Outcome RunShell(const std::string& line, const Preparation& prepare = nullptr) {
     std::string command = "cd " + Quote(folder().string()) + " && " + line + " 2>.stderr";
-    int status = std::system(command.c_str());
+    pid_t child = fork();
+    if (child == 0) {
+      if (prepare && !prepare()) _exit(127);
+      execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, "", ReadFile(".stderr")};
   }
 
@@ -123,10 +214,10 @@ class CliTest : public TempFolderTest {
   };
 
   // Starts the program as a shell would (every signal at its default, none
-  // blocked), but with ignored_signal ignored if not 0, without core files
-  // and with its standard error in .stderr; returns once its page's file
-  // exists.
-  HeldRun StartHeldRun(int ignored_signal = 0) {
+  // blocked), but with ignored_signal ignored if not 0, without core files,
+  // prepared as asked (see Preparable) and with its standard error in
+  // .stderr; returns once its page's file exists.
+  HeldRun StartHeldRun(int ignored_signal = 0, const Preparation& prepare = nullptr) {
     EXPECT_EQ(mkfifo(Path("slow.txt").c_str(), 0600), 0);
     int err = open(Path(".stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     pid_t child = fork();
@@ -141,6 +232,7 @@ class CliTest : public TempFolderTest {
       if (ignored_signal != 0) std::signal(ignored_signal, SIG_IGN);
       struct rlimit no_core = {0, 0};
       setrlimit(RLIMIT_CORE, &no_core);
+      if (prepare && !prepare()) _exit(127);
       if (chdir(folder().c_str()) == 0) {
         execl(KESTROVA_BINARY, "kestrova", "slow.txt", static_cast<char*>(nullptr));
       }
@@ -763,51 +855,56 @@ TEST_F(CliTest, SigkillLeavesOnlyAReplacedPagesTemporaryFile) {
 
 // A file that takes a new page's name while the page is written was never
 // looked at (it might be read-only, or another user's): it stays as it is,
-// and the page is not converted.
+// and the page is not converted. So too where the page's file is a named
+// one (no procfs to name an unnamed file by, or a file system without
+// unnamed files): it is put in place by a rename that replaces nothing or,
+// where the file system has none, given the page's name as a second name.
 TEST_F(CliTest, AFileMadeAtANewPagesNameMeanwhileIsNotReplaced) {
-  HeldRun run = StartHeldRun();
-  WriteFile("slow.html", "theirs");
-  int status = Finish(run);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
-  EXPECT_EQ(ReadFile(".stderr"),
-            "kestrova: slow.txt: cannot write slow.html: File exists; not converted\n");
-  EXPECT_EQ(ReadFile("slow.html"), "theirs");
-  EXPECT_EQ(Names(), (std::set<std::string>{"slow.txt", "slow.html", ".stderr"}));
+  const struct {
+    const char* name;
+    Preparation prepare;
+  } cases[] = {
+      {"unnamed file", nullptr},
+      {"named file, no procfs", CoverProcFd},
+      {"named file, no unnamed files", [] { return Refuse({kNoUnnamedFiles}); }},
+      {"named file, no rename without replacing",
+       [] { return Refuse({kNoUnnamedFiles, kNoRenameWithoutReplacing}); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.prepare && !Preparable(c.prepare)) {
+      std::printf("[ SKIPPED  ] %s: cannot be prepared here\n", c.name);
+      continue;
+    }
+    fs::remove(Path("slow.txt"));
+    fs::remove(Path("slow.html"));
+    HeldRun run = StartHeldRun(0, c.prepare);
+    WriteFile("slow.html", "theirs");
+    int status = Finish(run);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+    EXPECT_EQ(ReadFile(".stderr"),
+              "kestrova: slow.txt: cannot write slow.html: File exists; not converted\n");
+    EXPECT_EQ(ReadFile("slow.html"), "theirs");
+    EXPECT_EQ(Names(), (std::set<std::string>{"slow.txt", "slow.html", ".stderr"}));
+  }
 }
 
 // Where no procfs shows the program's open files, nothing can name an
 // unnamed file: a new page is written to a named temporary file instead,
-// with a new file's permissions, and nothing else is left. Run in a mount
-// namespace of its own with an empty file system over its /proc/PID/fd
-// (the rest of /proc stays, for the sanitizers' runtime).
+// with a new file's permissions, and nothing else is left.
 TEST_F(CliTest, WithoutProcfsANewPageIsStillWritten) {
+  if (!Preparable(CoverProcFd)) GTEST_SKIP() << "no mount namespace here";
   WriteFile("memo.txt", "text");
   const mode_t mask = umask(022);
   umask(mask);
-  pid_t child = fork();
-  if (child == 0) {
-    if (unshare(CLONE_NEWNS) != 0 ||
-        mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-        mount("none", ("/proc/" + std::to_string(getpid()) + "/fd").c_str(), "tmpfs", 0,
-              nullptr) != 0) {
-      _exit(126);
-    }
-    int null = open("/dev/null", O_WRONLY);
-    dup2(null, STDERR_FILENO);
-    if (chdir(folder().c_str()) == 0) {
-      execl(KESTROVA_BINARY, "kestrova", "memo.txt", static_cast<char*>(nullptr));
-    }
-    _exit(127);
-  }
-  int status = 0;
-  waitpid(child, &status, 0);
-  if (WIFEXITED(status) && WEXITSTATUS(status) == 126) GTEST_SKIP() << "no mount namespace here";
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  Outcome run = RunShell(CommandLine({"memo.txt"}), CoverProcFd);
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_EQ(run.err, "");
   EXPECT_EQ(ReadFile("memo.html"), ReferenceHeader("memo.txt") + "text" + kReferenceFooter);
   struct stat info;
   ASSERT_EQ(stat(Path("memo.html").c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 07777, 0666 & ~mask) << std::oct << info.st_mode;
-  EXPECT_EQ(Names(), (std::set<std::string>{"memo.txt", "memo.html"}));
+  EXPECT_EQ(Names(), (std::set<std::string>{"memo.txt", "memo.html", ".stderr"}));
 }
 
 // A page on the standard output whose reader has gone ends the program by
@@ -837,7 +934,7 @@ TEST_F(CliTest, AFailedRenameLeavesNoTemporaryFile) {
 // The temporary file of an old page is the user's alone from the moment it
 // exists until it has the page's owner, group and permissions (its group is
 // the user's until then): the program is stopped at each system call until
-// the file is there. A new page's file, an unnamed one, has a new file's
+// the file is there. A new page's file, an unnamed one, has its page's
 // permissions from the start.
 TEST_F(CliTest, TheTemporaryFileIsMadeWithNoMoreRightsThanItsPage) {
   WriteFile("memo.txt", "secret");
@@ -896,6 +993,77 @@ TEST_F(CliTest, TheTemporaryFileIsMadeWithNoMoreRightsThanItsPage) {
     EXPECT_EQ(part.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789"),
               std::string::npos)
         << temporary;
+  }
+}
+
+// A new page is no more readable than its source: its group may read it
+// where anyone may read the source, or where the source's group may and is
+// the page's (as the folder gives it, where it is set-group-ID); others
+// only where anyone may. That less the umask, as for any new file, in
+// every way the page's file is made and put in place. A source that is no
+// regular file (a pipe) tells nothing of who may read it: its page is as
+// any new file.
+TEST_F(CliTest, ANewPageIsNoMoreReadableThanItsSource) {
+  if (getuid() != 0) GTEST_SKIP() << "needs root to give a source another group";
+  fs::permissions(folder(), fs::perms::all);
+  const struct {
+    const char* name;
+    Preparation prepare;
+  } ways[] = {
+      {"unnamed file", nullptr},
+      {"named file", [] { return Refuse({kNoUnnamedFiles}); }},
+      {"named file given a second name",
+       [] { return Refuse({kNoUnnamedFiles, kNoRenameWithoutReplacing}); }},
+  };
+  const struct {
+    const char* name;
+    int source_mode;  // -1: a pipe
+    gid_t source_gid;
+    bool setgid_folder;  // out is set-group-ID, of group 100
+    mode_t page_mode;    // with the umask 002
+  } cases[] = {
+      {"a source anyone may read", 0644, 0, false, 0664},
+      {"a private source", 0600, 0, false, 0600},
+      {"a source its owner may not even read", 0200, 0, false, 0600},
+      {"a source only others may read", 0604, 0, false, 0664},
+      {"a source for the page's group", 0640, 0, false, 0660},
+      {"a source for another group", 0640, 100, false, 0600},
+      {"a source for the group the folder gives", 0640, 100, true, 0660},
+      {"a pipe", -1, 0, false, 0664},
+  };
+  for (const auto& way : ways) {
+    if (way.prepare && !Preparable(way.prepare)) {
+      std::printf("[ SKIPPED  ] %s: cannot be prepared here\n", way.name);
+      continue;
+    }
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(way.name) + ": " + c.name);
+      fs::remove_all(Path("out"));
+      fs::create_directory(Path("out"));
+      if (c.setgid_folder) {
+        ASSERT_EQ(chown(Path("out").c_str(), 0, 100), 0);
+        ASSERT_EQ(chmod(Path("out").c_str(), 02775), 0);
+      }
+      std::string line = "umask 002 && ";
+      std::string page = "out/memo.html";
+      if (c.source_mode < 0) {
+        line += "printf x | " + CommandLine({"-o", "out", "/dev/fd/3"}) + " 3<&0";
+        page = "out/3.html";
+      } else {
+        WriteFile("memo.txt", "x");
+        ASSERT_EQ(chown(Path("memo.txt").c_str(), 0, c.source_gid), 0);
+        ASSERT_EQ(chmod(Path("memo.txt").c_str(), static_cast<mode_t>(c.source_mode)), 0);
+        line += CommandLine({"-o", "out", "memo.txt"});
+      }
+      Outcome run = RunShell(line, way.prepare);
+      EXPECT_EQ(run.exit_status, 0);
+      EXPECT_EQ(run.err, "");
+      struct stat info;
+      ASSERT_EQ(stat(Path(page).c_str(), &info), 0);
+      EXPECT_EQ(info.st_mode & 07777, c.page_mode) << std::oct << info.st_mode;
+      EXPECT_EQ(info.st_gid, c.setgid_folder ? 100u : 0u);
+      EXPECT_EQ(std::distance(fs::directory_iterator(Path("out")), fs::directory_iterator()), 1);
+    }
   }
 }
 
@@ -962,11 +1130,139 @@ TEST_F(CliTest, AReplacedPageKeepsItsOwnerAndGroup) {
   }
 }
 
+// A replaced page is no more readable than its source, by the rule for a
+// new page: it keeps its group and its owner's bits, and its group's and
+// others' bits as far as the source allows; root's umask of 077 changes
+// nothing of that. A page that root would leave to another user who may
+// not read the source (neither its owner nor let by its bits for others)
+// is refused before anything is written, whatever that user's groups may
+// read, and stays as it was.
+TEST_F(CliTest, AReplacedPageIsNoMoreReadableThanItsSource) {
+  if (getuid() != 0) GTEST_SKIP() << "needs root to hand files to other users";
+  fs::permissions(folder(), fs::perms::all);
+  const struct {
+    const char* name;
+    mode_t source_mode;
+    uid_t source_uid;
+    gid_t source_gid;
+    uid_t page_uid;
+    gid_t page_gid;
+    mode_t page_mode;
+    int kept_mode;  // -1: refused
+  } cases[] = {
+      {"root's page from a source anyone may read", 0644, 0, 0, 0, 0, 0644, 0644},
+      {"root's page from a private source", 0600, 0, 0, 0, 0, 0644, 0600},
+      {"a group's page from its group's source", 0640, 0, 100, 0, 100, 0664, 0660},
+      {"a group's page from another group's source", 0640, 0, 0, 0, 100, 0664, 0600},
+      {"another user's page from a source anyone may read", 0604, 0, 0, 65534, 65534, 0666,
+       0666},
+      {"another user's page from that user's private source", 0600, 65534, 65534, 65534, 65534,
+       0666, 0600},
+      {"another user's page from root's private source", 0600, 0, 0, 65534, 65534, 0666, -1},
+      {"another user's page from a source its group may read", 0640, 0, 65534, 65534, 65534,
+       0666, -1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(Path("pub"));
+    fs::create_directory(Path("pub"));
+    ASSERT_EQ(chmod(Path("pub").c_str(), 01777), 0);
+    WriteFile("pub/notes.txt", "text");
+    ASSERT_EQ(chown(Path("pub/notes.txt").c_str(), c.source_uid, c.source_gid), 0);
+    ASSERT_EQ(chmod(Path("pub/notes.txt").c_str(), c.source_mode), 0);
+    WriteFile("pub/notes.html", "old");
+    ASSERT_EQ(chown(Path("pub/notes.html").c_str(), c.page_uid, c.page_gid), 0);
+    ASSERT_EQ(chmod(Path("pub/notes.html").c_str(), c.page_mode), 0);
+    Outcome run = RunShell("umask 077 && " + CommandLine({"pub/notes.txt"}));
+    struct stat info;
+    ASSERT_EQ(stat(Path("pub/notes.html").c_str(), &info), 0);
+    EXPECT_EQ(info.st_uid, c.page_uid);
+    EXPECT_EQ(info.st_gid, c.page_gid);
+    if (c.kept_mode < 0) {
+      EXPECT_EQ(run.exit_status, 1);
+      EXPECT_EQ(run.err, "kestrova: pub/notes.txt: cannot replace pub/notes.html: it belongs to "
+                         "another user, who may not read notes.txt\n");
+      EXPECT_EQ(ReadFile("pub/notes.html"), "old");
+      EXPECT_EQ(info.st_mode & 07777, c.page_mode) << std::oct << info.st_mode;
+    } else {
+      EXPECT_EQ(run.exit_status, 0);
+      EXPECT_EQ(run.err, "");
+      EXPECT_EQ(ReadFile("pub/notes.html"), ReferenceHeader("notes.txt") + "text" + kReferenceFooter);
+      EXPECT_EQ(info.st_mode & 07777, static_cast<mode_t>(c.kept_mode)) << std::oct << info.st_mode;
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(Path("pub")), fs::directory_iterator()), 2);
+  }
+}
+
+// A replaced page keeps its access ACL, as with sed -i: its entries stay,
+// limited through its mask as the page's group is (by the source, as
+// above). A page that had none gets none, not even the entries that its
+// folder's default ACL gives a new file. The ACL is read through a
+// descriptor of the old page: one for writing where the user may only
+// write it.
+TEST_F(CliTest, AReplacedPageKeepsItsAccessAcl) {
+  if (getuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+  fs::permissions(folder(), fs::perms::all);
+  WriteFile("probe", "");
+  if (RunShell("setfacl -m u:65534:r probe").exit_status != 0) {
+    GTEST_SKIP() << "no ACLs here: " << RunShell("setfacl -m u:65534:r probe").err;
+  }
+  fs::remove(Path("probe"));
+  const struct {
+    const char* name;
+    std::string as;
+    mode_t source_mode;
+    mode_t page_mode;
+    std::string acl;  // setfacl's arguments, on the old page or (-d) on out
+    std::string kept_acl;  // getfacl -cEn of the page after the run
+    bool nobody_reads;  // whether user 65534 may read the page then
+  } cases[] = {
+      {"an entry that keeps a user out", "", 0644, 0644, "-m u:65534:--- out/notes.html",
+       "user::rw-\nuser:65534:---\ngroup::r--\nmask::r--\nother::r--\n\n", false},
+      {"an entry that lets a user in", "", 0644, 0600, "-m u:65534:r-- out/notes.html",
+       "user::rw-\nuser:65534:r--\ngroup::---\nmask::r--\nother::---\n\n", true},
+      {"an entry limited as the group is", "", 0600, 0640, "-m u:65534:r-- out/notes.html",
+       "user::rw-\nuser:65534:r--\ngroup::r--\nmask::---\nother::---\n\n", false},
+      {"none, in a folder with a default ACL", "", 0644, 0640, "-d -m u:65534:r-- out",
+       "user::rw-\ngroup::r--\nother::---\n\n", false},
+      {"a page this user may write and not read", AsUser("--clear-groups"), 0644, 0644,
+       "-m u:65534:-w- out/notes.html",
+       "user::rw-\nuser:65534:-w-\ngroup::r--\nmask::rw-\nother::r--\n\n", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(Path("out"));
+    fs::create_directory(Path("out"));
+    fs::permissions(Path("out"), fs::perms::all);
+    WriteFile("out/notes.txt", "text");
+    ASSERT_EQ(chmod(Path("out/notes.txt").c_str(), c.source_mode), 0);
+    WriteFile("out/notes.html", "old");
+    ASSERT_EQ(chmod(Path("out/notes.html").c_str(), c.page_mode), 0);
+    ASSERT_EQ(RunShell("setfacl " + c.acl).exit_status, 0) << c.acl;
+    Outcome run = RunShell(c.as + CommandLine({"out/notes.txt"}));
+    EXPECT_EQ(run.exit_status, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(ReadFile("out/notes.html"), ReferenceHeader("notes.txt") + "text" + kReferenceFooter);
+    ASSERT_EQ(RunShell("getfacl -cEn out/notes.html >.acl").exit_status, 0);
+    EXPECT_EQ(ReadFile(".acl"), c.kept_acl);
+    EXPECT_EQ(RunShell(AsUser("--clear-groups") + "cat out/notes.html >/dev/null").exit_status == 0,
+              c.nobody_reads);
+    EXPECT_EQ(std::distance(fs::directory_iterator(Path("out")), fs::directory_iterator()), 2);
+  }
+}
+
 // What keeps a page from being put in place is found before anything is
-// written and named as it is; the old page stays and nothing is left.
+// written, or where the page's file cannot take its place without
+// overwriting what may have come there meanwhile, and named as it is; the
+// old page stays and nothing is left.
 TEST_F(CliTest, APageThatCannotBePutInPlaceIsRefusedForItsCause) {
   if (getuid() != 0) GTEST_SKIP() << "needs root to act as another user";
   const std::string other_user = AsUser("--clear-groups");
+  // Run so, each temporary file name is ".kestrova-AAAAAAAAAAAA.tmp": the
+  // random bytes' buffer is left as it was, all zeros.
+  const std::string fixed_names =
+      "ASAN_OPTIONS=detect_leaks=0 strace -o /dev/null -e inject=getrandom:retval=256 ";
+  const bool traceable = RunShell("strace -o /dev/null true").exit_status == 0;
   const struct {
     const char* name;
     const char* folder;  // of the page, made with folder_mode
@@ -976,6 +1272,8 @@ TEST_F(CliTest, APageThatCannotBePutInPlaceIsRefusedForItsCause) {
     std::string err;
     bool linked = false;  // memo.html is root's link to the page
     std::string source = "memo.txt";
+    const char* planted = nullptr;  // a file made in the page's folder first
+    Preparation prepare = nullptr;
   } cases[] = {
       {"read-only page, root", ".", 0777, 0444, CommandLine({"memo.txt"}),
        "cannot replace memo.html: it is read-only"},
@@ -1001,9 +1299,22 @@ TEST_F(CliTest, APageThatCannotBePutInPlaceIsRefusedForItsCause) {
        other_user + CommandLine({"memo.txt"}),
        "cannot write memo.html: it is a link, and the folder of its target is not "
        "writable (the page is written there as a new file)", true},
+      {"every temporary file name taken", ".", 0777, 0644, fixed_names + CommandLine({"memo.txt"}),
+       "cannot create memo.html: every temporary file name tried in its folder is taken", false,
+       "memo.txt", ".kestrova-AAAAAAAAAAAA.tmp"},
+      {"new page, no rename without replacing and no hard links", ".", 0777, -1,
+       CommandLine({"memo.txt"}),
+       "cannot create memo.html: its file system cannot put the page in place without "
+       "overwriting",
+       false, "memo.txt", nullptr,
+       [] { return Refuse({kNoUnnamedFiles, kNoRenameWithoutReplacing, kNoHardLinks}); }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
+    if ((c.prepare && !Preparable(c.prepare)) || (c.line.rfind(fixed_names, 0) == 0 && !traceable)) {
+      std::printf("[ SKIPPED  ] %s: cannot be run so here\n", c.name);
+      continue;
+    }
     fs::remove_all(folder());
     fs::create_directory(folder());
     fs::permissions(folder(), fs::perms::all);
@@ -1017,14 +1328,18 @@ TEST_F(CliTest, APageThatCannotBePutInPlaceIsRefusedForItsCause) {
     }
     ASSERT_EQ(chmod(Path(c.folder).c_str(), static_cast<mode_t>(c.folder_mode)), 0);
     if (c.linked) fs::create_symlink(page, Path("memo.html"));
+    if (c.planted) WriteFile(std::string(c.folder) + "/" + c.planted, "planted");
     std::set<std::string> names = Names();
-    Outcome run = RunShell(c.line);
+    Outcome run = RunShell(c.line, c.prepare);
     EXPECT_EQ(run.exit_status, 1);
     EXPECT_EQ(run.err, "kestrova: " + c.source + ": " + c.err + "\n");
     if (c.page_mode >= 0) {
       EXPECT_EQ(ReadFile(page), "old");
     } else {
       EXPECT_FALSE(fs::exists(Path(page)));
+    }
+    if (c.planted) {
+      EXPECT_EQ(ReadFile(std::string(c.folder) + "/" + c.planted), "planted");
     }
     names.insert(".stderr");
     EXPECT_EQ(Names(), names);
