@@ -88,8 +88,6 @@ constexpr size_t kCharsetLookAhead = 16 * KESTROVA_CHARSET_WINDOW;
 constexpr size_t kCharsetWindow = 256 * 1024;
 constexpr size_t kCharsetLookAhead = 16 * 1024 * 1024;
 #endif
-static_assert(kCharsetWindow < kReadBlockSize,
-              "the window and a byte past it are read as the first block");
 
 // Told of each block read from a source, as it is read: for a front end
 // that shows how far a conversion has come.
@@ -114,11 +112,13 @@ enum class LinkMode {
 // one detected from the source, "UTF-8" where the source's first
 // kCharsetWindow bytes show UTF-8 (ShowsUtf8 in utf8.h), else "Shift_JIS".
 // To detect it those bytes are read whole, into the first block, before
-// the header is written. Where they are all ASCII, no 0x1A among them, and
-// the source goes on past them, a source that offers ByteSource::ReadAt is
-// looked at further: the first byte beyond ASCII in the kCharsetLookAhead
-// bytes after the window, before any 0x1A, and the kCharsetWindow bytes
-// from it on decide by the same rule. This look is not told to the
+// the header is written, with the bytes past them (up to three) that
+// complete a character cut by their edge: it counts only where they do.
+// Where they are all ASCII, no 0x1A among them, and the source goes on
+// past them, a source that offers ByteSource::ReadAt is looked at further:
+// the first byte beyond ASCII in the kCharsetLookAhead bytes after the
+// window, before any 0x1A, and the kCharsetWindow bytes from it on decide
+// by the same rule. This look is not told to the
 // ReadObserver; a failed look finds nothing.
 class DeclaredCharset {
  public:
