@@ -90,6 +90,36 @@ TEST(Converter, UnicodeAfterALongAsciiStartIsFoundInAFileOnly) {
   EXPECT_TRUE(Contents("out.html") == kestrova::ReferenceHeader("", "Shift_JIS") + body);
 }
 
+// A Shift_JIS text whose first byte beyond ASCII is the last of the
+// detection's window: its character (0xE0 0x80) begins none in UTF-8, as
+// the bytes after the window show, from a file, from "-" and from a pipe.
+TEST(Converter, AShiftJisCharacterCutByTheCharsetWindowIsNoUtf8) {
+  TemporaryCurrentDirectory directory;
+  // 'a' * 262143, then 烙、これはShift_JISの文です。 in code page 932.
+  const std::string source = std::string(256 * 1024 - 1, 'a') +
+                             "\xe0\x80\x81" "A\x82\xb1\x82\xea\x82\xcdShift_JIS\x82\xcc"
+                             "\x95\xb6\x82\xc5\x82\xb7\x81" "B";
+  const std::string body = kestrova::ReferenceBody(source, true) + kestrova::kReferenceFooter;
+  WriteFileBytes("sjis.txt", source);
+  ASSERT_EQ(RunConverter("sjis.txt"), 0u);
+  EXPECT_TRUE(Contents("sjis.html") == kestrova::ReferenceHeader("sjis.txt", "Shift_JIS") + body);
+  kestrova_test::ConsoleRun run =
+      kestrova_test::RunConsoleProgram(KESTROVA_CLI_EXE, "-", "sjis.txt", "out.html");
+  EXPECT_EQ(run.exit_code, 0u) << run.messages;
+  EXPECT_TRUE(Contents("out.html") == kestrova::ReferenceHeader("", "Shift_JIS") + body);
+  MakeFolder("out");
+  kestrova_test::SlowSource pipe;
+  kestrova_test::ProgramHooks hooks;
+  hooks.meanwhile = [&] {
+    pipe.StartPage(source, "out", 0);
+    pipe.End();
+  };
+  run = kestrova_test::RunConsoleProgram(KESTROVA_CLI_EXE, "-o out " + pipe.path(), "", "", hooks);
+  EXPECT_EQ(run.exit_code, 0u) << run.messages;
+  EXPECT_TRUE(Contents("out\\slow.html") ==
+              kestrova::ReferenceHeader("slow.txt", "Shift_JIS") + body);
+}
+
 TEST(Converter, OutputFolderEndingInShiftJisCharacter) {
   TemporaryCurrentDirectory directory;
   MakeFolder(kHyou);
