@@ -30,7 +30,7 @@ const char kUsage[] =
     "                        declares UTF-8 for a source that has its byte\n"
     "                        order mark or whose first text beyond ASCII is\n"
     "                        UTF-8 (looked for in its first 256 KiB, and in a\n"
-    "                        FILE up to 16 MiB beyond them), else Shift_JIS\n"
+    "                        file up to 16 MiB beyond them), else Shift_JIS\n"
     "      --title TEXT      page title for - given alone (default: none)\n"
     "  -v, --verbose         print SOURCE -> DESTINATION for each file\n"
     "      --no-progress     show no progress line on a terminal\n"

@@ -51,9 +51,10 @@ class ByteSource {
   virtual ReadResult Read(unsigned char* buffer, size_t capacity) = 0;
   // Reads the bytes from offset on (counted from the source's start)
   // without moving where Read goes on; size 0 at the end. nullopt where the
-  // source offers no such reads, as a pipe, a terminal or the standard
-  // input does not: only a source that is a regular file of its own offers
-  // them, for the charset detection to look further (DeclaredCharset).
+  // source offers no such reads, as a pipe or a terminal does not: only a
+  // source that is a regular file offers them (the standard input too,
+  // where it is one), for the charset detection to look further
+  // (DeclaredCharset).
   virtual std::optional<ReadResult> ReadAt(uint64_t offset, unsigned char* buffer,
                                            size_t capacity) {
     (void)offset, (void)buffer, (void)capacity;

@@ -310,9 +310,12 @@ TEST_F(CliTest, TheCharsetIsDetectedUnlessGiven) {
   }
 }
 
-// A FILE operand that is ASCII for longer than the detection's window is
-// looked at further, through reads that leave the page's own reading
-// where it was; "-" keeps to the window, from a pipe or from a file.
+// A source that is ASCII for longer than the detection's window is looked
+// at further, through reads that leave the page's own reading where it
+// was: a FILE, and "-" from a regular file, counted from the standard
+// input's offset at the start (which the shell's dd leaves past a prefix
+// whose own text beyond ASCII is then no part of the source); "-" from a
+// pipe keeps to the window.
 TEST_F(CliTest, UnicodeAfterALongAsciiStartIsFoundInAFileOnly) {
   // The look ends well before the page's reading, which is past the first
   // MiB by then.
@@ -323,11 +326,26 @@ TEST_F(CliTest, UnicodeAfterALongAsciiStartIsFoundInAFileOnly) {
   Outcome file = Run({"log.txt"});
   EXPECT_EQ(file.exit_status, 0) << file.err;
   EXPECT_TRUE(ReadFile("log.html") == ReferenceHeader("log.txt", "UTF-8") + body);
-  for (const std::string& line : {"cat log.txt | " + CommandLine({"-"}) + " >.stdout",
-                                  CommandLine({"-"}) + " <log.txt >.stdout"}) {
-    Outcome stream = RunShell(line);
-    EXPECT_EQ(stream.exit_status, 0) << line << ": " << stream.err;
-    EXPECT_TRUE(ReadFile(".stdout") == ReferenceHeader("", "Shift_JIS") + body) << line;
+  const std::string prefix = std::string(256 * 1024 + 10, 'p') + "\xe3\x83\xa1" +
+                             std::string(50 * 1024, 'p');
+  const std::string japanese = std::string(300 * 1024, 'a') + "\n\x93\xfa\x96\x7b\n";
+  WriteFile("skip.txt", prefix + japanese);
+  const std::string skip_prefix =
+      "dd bs=" + std::to_string(prefix.size()) + " count=1 of=/dev/null 2>/dev/null; ";
+  const struct {
+    std::string line;
+    const char* declared;
+    std::string body;
+  } cases[] = {
+      {CommandLine({"-"}) + " <log.txt >.stdout", "UTF-8", body},
+      {"cat log.txt | " + CommandLine({"-"}) + " >.stdout", "Shift_JIS", body},
+      {"(" + skip_prefix + CommandLine({"-"}) + " >.stdout) <skip.txt", "Shift_JIS",
+       ReferenceBody(japanese, true) + kReferenceFooter},
+  };
+  for (const auto& c : cases) {
+    Outcome stream = RunShell(c.line);
+    EXPECT_EQ(stream.exit_status, 0) << c.line << ": " << stream.err;
+    EXPECT_TRUE(ReadFile(".stdout") == ReferenceHeader("", c.declared) + c.body) << c.line;
   }
 }
 

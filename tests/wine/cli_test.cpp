@@ -71,9 +71,41 @@ TEST(Converter, TheTitleIsRightUnderEitherCharset) {
   }
 }
 
-// A FILE operand that is ASCII for longer than the detection's window is
-// looked at further through a second handle of it, which leaves the page's
-// own reading where it was; "-" keeps to the window, from a file too.
+// Text written into a pipe on a thread of its own, which then closes the
+// pipe: the reader may take it as slowly as it likes.
+struct PipeFeed {
+  HANDLE pipe;
+  std::string text;
+};
+
+DWORD WINAPI Feed(void* data) {
+  auto* feed = static_cast<PipeFeed*>(data);
+  DWORD written = 0;
+  WriteFile(feed->pipe, feed->text.data(), static_cast<DWORD>(feed->text.size()), &written,
+            nullptr);
+  CloseHandle(feed->pipe);
+  return 0;
+}
+
+// The page kestrova.exe writes for "-" from the inheritable handle input,
+// which the run then closes.
+std::string PageOfTheStandardInput(HANDLE input) {
+  SECURITY_ATTRIBUTES inherited = {sizeof inherited, nullptr, TRUE};
+  HANDLE output = CreateFileA("stdout.html", GENERIC_WRITE, FILE_SHARE_READ, &inherited,
+                              CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  EXPECT_NE(output, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(RunConverter("-", {input, output, nullptr}), 0u);
+  CloseHandle(input);
+  CloseHandle(output);
+  return Contents("stdout.html");
+}
+
+// A source that is ASCII for longer than the detection's window is looked
+// at further, through a second handle of it, which leaves the page's own
+// reading where it was: a FILE, and "-" from a disk file, counted from the
+// file pointer the handle has at the start (past a prefix whose own text
+// beyond ASCII is then no part of the source); "-" from a pipe keeps to
+// the window.
 TEST(Converter, UnicodeAfterALongAsciiStartIsFoundInAFileOnly) {
   TemporaryCurrentDirectory directory;
   // The look ends well before the page's reading, which is past the first
@@ -87,7 +119,32 @@ TEST(Converter, UnicodeAfterALongAsciiStartIsFoundInAFileOnly) {
   kestrova_test::ConsoleRun run =
       kestrova_test::RunConsoleProgram(KESTROVA_CLI_EXE, "-", "log.txt", "out.html");
   EXPECT_EQ(run.exit_code, 0u) << run.messages;
-  EXPECT_TRUE(Contents("out.html") == kestrova::ReferenceHeader("", "Shift_JIS") + body);
+  EXPECT_TRUE(Contents("out.html") == kestrova::ReferenceHeader("", "UTF-8") + body);
+
+  const std::string prefix = std::string(256 * 1024 + 10, 'p') + "\xe3\x83\xa1" +
+                             std::string(50 * 1024, 'p');
+  const std::string japanese = std::string(300 * 1024, 'a') + "\n\x93\xfa\x96\x7b\n";
+  WriteFileBytes("skip.txt", prefix + japanese);
+  SECURITY_ATTRIBUTES inherited = {sizeof inherited, nullptr, TRUE};
+  HANDLE skipped = CreateFileA("skip.txt", GENERIC_READ, FILE_SHARE_READ, &inherited,
+                               OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(skipped, INVALID_HANDLE_VALUE);
+  LARGE_INTEGER past_prefix = {};
+  past_prefix.QuadPart = static_cast<LONGLONG>(prefix.size());
+  ASSERT_TRUE(SetFilePointerEx(skipped, past_prefix, nullptr, FILE_BEGIN));
+  EXPECT_TRUE(PageOfTheStandardInput(skipped) ==
+              kestrova::ReferenceHeader("", "Shift_JIS") +
+                  kestrova::ReferenceBody(japanese, true) + kestrova::kReferenceFooter);
+
+  HANDLE pipe = nullptr;
+  PipeFeed feed = {nullptr, source};
+  ASSERT_TRUE(CreatePipe(&pipe, &feed.pipe, &inherited, 0));
+  SetHandleInformation(feed.pipe, HANDLE_FLAG_INHERIT, 0);  // its end is the feeder's
+  HANDLE feeder = CreateThread(nullptr, 0, Feed, &feed, 0, nullptr);
+  ASSERT_NE(feeder, nullptr);
+  EXPECT_TRUE(PageOfTheStandardInput(pipe) == kestrova::ReferenceHeader("", "Shift_JIS") + body);
+  WaitForSingleObject(feeder, INFINITE);
+  CloseHandle(feeder);
 }
 
 // A Shift_JIS text whose first byte beyond ASCII is the last of the
