@@ -152,9 +152,12 @@ enum class DocumentStatus {
 // the declared character set), every source byte escaped (with anchors
 // after or in place of the addresses options.links names), footer. A read
 // failure ends the body like the end of the source and is reported after
-// the footer is written.
+// the footer is written. declared, if set, is given the character set the
+// header declares: options.charset's name, or the one detected (a view
+// that lives as long as the program).
 DocumentStatus WriteHtmlDocument(ByteSource& source, ByteSink& sink,
-                                 const DocumentOptions& options);
+                                 const DocumentOptions& options,
+                                 std::string_view* declared = nullptr);
 
 // ---------------------------------------------------------------- files
 
@@ -195,6 +198,9 @@ struct ConvertResult {
   // the page's place, or the device written), known without a second
   // lookup by path.
   FileIdentity page = {};
+  // With kOk of ConvertToPage and ConvertStandardStreams: the character set
+  // the page declares, as WriteHtmlDocument gives it.
+  std::string_view charset = {};
 };
 
 // A folder that the pages of a run go into, opened once before the first

@@ -1,3 +1,5 @@
+#include <string_view>
+
 #include "engine/file.h"
 
 namespace kestrova {
@@ -7,7 +9,8 @@ namespace {
 // failure, discards it.
 ConvertResult WritePage(FileReader& source, FileWriter& page,
                         const DocumentOptions& options) {
-  DocumentStatus written = WriteHtmlDocument(source, page, options);
+  std::string_view charset;
+  DocumentStatus written = WriteHtmlDocument(source, page, options, &charset);
   source.Close();
   if (written == DocumentStatus::kWriteFailed) {
     page.Discard();
@@ -18,7 +21,9 @@ ConvertResult WritePage(FileReader& source, FileWriter& page,
     return Failure(ConvertStatus::kReadFailed, source.error());
   }
   if (int error = page.Commit()) return Failure(ConvertStatus::kWriteFailed, error);
-  return Succeeded();
+  ConvertResult result = Succeeded();
+  result.charset = charset;
+  return result;
 }
 
 }  // namespace

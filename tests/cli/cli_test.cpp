@@ -284,7 +284,8 @@ TEST_F(CliTest, OptionsShapeThePage) {
 }
 
 // By default a page declares UTF-8 for a UTF-8 source, and Shift_JIS
-// otherwise; --charset names what it declares. The bytes stay as they are.
+// otherwise; --charset names what it declares, and -v says it. The bytes
+// stay as they are.
 TEST_F(CliTest, TheCharsetIsDetectedUnlessGiven) {
   const std::string memo = "\xe3\x83\xa1\xe3\x83\xa2";  // メモ in UTF-8
   const std::string japanese = "\x93\xfa\x96\x7b";        // 日本 in Shift_JIS
@@ -297,13 +298,15 @@ TEST_F(CliTest, TheCharsetIsDetectedUnlessGiven) {
       {{}, japanese + "\n", "Shift_JIS"},
       {{"--charset", "auto"}, memo, "UTF-8"},
       {{"--charset=Shift_JIS"}, memo, "Shift_JIS"},
+      {{"--charset=EUC-JP"}, memo, "EUC-JP"},
   };
   for (const auto& c : cases) {
     WriteFile(memo + ".txt", c.source);
     std::vector<std::string> arguments = c.options;
-    arguments.push_back(memo + ".txt");
+    arguments.insert(arguments.end(), {"-v", memo + ".txt"});
     Outcome run = Run(arguments);
     EXPECT_EQ(run.exit_status, 0) << c.declared;
+    EXPECT_EQ(run.out, memo + ".txt -> " + memo + ".html (" + c.declared + ")\n");
     EXPECT_EQ(ReadFile(memo + ".html"), ReferenceHeader("&#x30E1;&#x30E2;.txt", c.declared) +
                                             ReferenceBody(c.source, true) + kReferenceFooter)
         << c.declared;
@@ -403,7 +406,7 @@ TEST_F(CliTest, OutputFolderWithOrWithoutTrailingSlash) {
     }
     Outcome run = Run(arguments);
     EXPECT_EQ(run.exit_status, 0) << folder;
-    EXPECT_EQ(run.out, "memo.txt -> out/memo.html\n") << folder;
+    EXPECT_EQ(run.out, "memo.txt -> out/memo.html (Shift_JIS)\n") << folder;
     EXPECT_TRUE(fs::exists(Path("out/memo.html"))) << folder;
   }
 }
@@ -618,11 +621,13 @@ TEST_F(CliTest, StandardInputToStandardOutput) {
   EXPECT_EQ(run.exit_status, 0);
   EXPECT_EQ(run.out, ReferenceHeader("&lt;memo&gt;") + "a &amp; b\r\n" + kReferenceFooter);
 
-  // The verbose line keeps out of the page.
+  // The verbose line keeps out of the page, and names what it declares.
   Outcome verbose = Run({"-v", "-"}, "x");
   EXPECT_EQ(verbose.exit_status, 0);
   EXPECT_EQ(verbose.out, ReferenceHeader("") + "x" + kReferenceFooter);
-  EXPECT_EQ(verbose.err, "- -> the standard output\n");
+  EXPECT_EQ(verbose.err, "- -> the standard output (Shift_JIS)\n");
+  Outcome utf8 = Run({"-v", "-"}, "\xe3\x83\xa1");
+  EXPECT_EQ(utf8.err, "- -> the standard output (UTF-8)\n");
 
   Outcome full = Run({"-"}, "text", "/dev/full");
   EXPECT_EQ(full.exit_status, 1);
