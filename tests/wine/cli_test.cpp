@@ -38,13 +38,16 @@ TEST(Converter, ShiftJisNameKeepsItsCharacter) {
             Page(kHyou + ".txt", "a http://x<A HREF=\"http://x\">http://x</A> b\r\n"));
 }
 
-// Names arrive in the ANSI code page (932 here). A page that declares
-// UTF-8 spells their characters beyond ASCII out as character references;
-// one that declares Shift_JIS has them as bytes.
+// Names arrive in the ANSI code page (932 here). A page that declares its
+// character set, by any of the names browsers know it by, has them as
+// bytes; one that declares another (UTF-8, EUC-JP) spells their characters
+// beyond ASCII out as character references. -v names what the page
+// declares.
 TEST(Converter, TheTitleIsRightUnderEitherCharset) {
   const std::string memo = "\x83\x81\x83\x82";  // メモ in code page 932
   const std::string name = memo + kHyou + "&.txt";
   const std::string references = "&#x30E1;&#x30E2;&#x8868;&amp;.txt";
+  const std::string bytes = memo + kHyou + "&amp;.txt";
   const std::string utf8 = "\xe3\x83\xa1\xe3\x83\xa2 http://x\r\n";  // メモ in UTF-8
   const struct {
     const char* options;
@@ -56,13 +59,20 @@ TEST(Converter, TheTitleIsRightUnderEitherCharset) {
       {"", "\xef\xbb\xbf" + memo, "UTF-8", references},
       {"--charset utf-8 ", memo, "utf-8", references},
       {"--charset UTF8 ", memo, "UTF8", references},
-      {"", memo, "Shift_JIS", memo + kHyou + "&amp;.txt"},
-      {"--charset Shift_JIS ", utf8, "Shift_JIS", memo + kHyou + "&amp;.txt"},
+      {"--charset EUC-JP ", memo, "EUC-JP", references},
+      {"--charset ISO-2022-JP ", memo, "ISO-2022-JP", references},
+      {"", memo, "Shift_JIS", bytes},
+      {"--charset Shift_JIS ", utf8, "Shift_JIS", bytes},
+      {"--charset shift-jis ", memo, "shift-jis", bytes},
+      {"--charset Windows-31J ", memo, "Windows-31J", bytes},
   };
   for (const auto& c : cases) {
     TemporaryCurrentDirectory directory;
     WriteFileBytes(name, c.source);
-    ASSERT_EQ(RunConverter(std::string(c.options) + "\"" + name + "\""), 0u) << c.declared;
+    kestrova_test::ConsoleRun run = kestrova_test::RunConsoleProgram(
+        KESTROVA_CLI_EXE, std::string(c.options) + "-v \"" + name + "\"");
+    ASSERT_EQ(run.exit_code, 0u) << c.options << c.declared << ": " << run.messages;
+    EXPECT_EQ(run.messages, name + " -> " + memo + kHyou + "&.html (" + c.declared + ")\r\n");
     std::string page;
     ASSERT_TRUE(ReadFileBytes(memo + kHyou + "&.html", &page));
     EXPECT_EQ(page, kestrova::ReferenceHeader(c.title, c.declared) +
