@@ -119,8 +119,8 @@ enum class LinkMode {
 // past them, a source that offers ByteSource::ReadAt is looked at further:
 // the first byte beyond ASCII in the kCharsetLookAhead bytes after the
 // window, before any 0x1A, and the kCharsetWindow bytes from it on decide
-// by the same rule. This look is not told to the
-// ReadObserver; a failed look finds nothing.
+// by the same rule. This look is not told to the ReadObserver; a failed
+// look finds nothing.
 class DeclaredCharset {
  public:
   // name as given, declared without a look at the source.
