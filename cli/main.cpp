@@ -102,12 +102,13 @@ DocumentOptions PageOptions(const CliOptions& options, ProgressLine& progress) {
   return document;
 }
 
-// Says that source became page, when asked to.
-void ReportConverted(const std::string& source, const std::string& page, std::FILE* verbose_out,
-                     ProgressLine& progress) {
+// Says that source became page, declaring charset, when asked to.
+void ReportConverted(const std::string& source, const std::string& page,
+                     std::string_view charset, std::FILE* verbose_out, ProgressLine& progress) {
   if (verbose_out == nullptr) return;
   progress.ClearFor(verbose_out);
-  std::fprintf(verbose_out, "%s -> %s\n", source.c_str(), page.c_str());
+  std::fprintf(verbose_out, "%s -> %s (%.*s)\n", source.c_str(), page.c_str(),
+               static_cast<int>(charset.size()), charset.data());
 }
 
 // Converts the standard input to the standard output, with the title the
@@ -121,7 +122,7 @@ bool ConvertStandardInput(const CliOptions& options, DocumentOptions document,
     ReportFailure(progress, kStandardStreams, Explain(result, kStandardStreams, page, true));
     return false;
   }
-  ReportConverted(kStandardStreams, page, verbose_out, progress);
+  ReportConverted(kStandardStreams, page, result.charset, verbose_out, progress);
   return true;
 }
 
@@ -156,7 +157,7 @@ bool ConvertFile(size_t index, const CliOptions& options, const PageFolder& fold
     return false;
   }
   written->Record(index, result.page);
-  ReportConverted(source, page, verbose_out, progress);
+  ReportConverted(source, page, result.charset, verbose_out, progress);
   return true;
 }
 

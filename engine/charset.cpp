@@ -1,5 +1,6 @@
 #include "engine/charset.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <optional>
@@ -10,6 +11,11 @@
 
 namespace kestrova {
 namespace {
+
+// The bytes a charset is decided on: a window, and past it those that
+// complete a character its edge cuts.
+constexpr size_t kCharsetBytes = kCharsetWindow + kLongestUtf8Sequence - 1;
+static_assert(kCharsetBytes <= kReadBlockSize, "the first block holds them all");
 
 constexpr std::string_view kUtf8 = "UTF-8";
 constexpr std::string_view kShiftJis = "Shift_JIS";
@@ -39,20 +45,19 @@ size_t FirstStop(const unsigned char* data, size_t size) {
 }
 
 // Whether the kCharsetWindow bytes from a byte beyond ASCII on show UTF-8.
-// buffer (kCharsetWindow + 1 bytes) holds the first held of them; the rest
-// are read from offset next on, up to a byte past the window, so that a
-// cut at the window's edge is told from one at the source's end. A failed
-// read ends them as the end of the source would.
+// buffer (kCharsetBytes of room) holds the first held of them; the rest,
+// and the bytes past them that complete a character cut by their edge,
+// are read from offset next on. A failed read ends them as the end of the
+// source would.
 bool StretchShowsUtf8(ByteSource& source, uint64_t next, unsigned char* buffer, size_t held) {
-  while (held <= kCharsetWindow) {
+  while (held < kCharsetBytes) {
     const std::optional<ReadResult> read =
-        source.ReadAt(next, buffer + held, kCharsetWindow + 1 - held);
+        source.ReadAt(next, buffer + held, kCharsetBytes - held);
     if (!read || read->failed || read->size == 0) break;
     held += read->size;
     next += read->size;
   }
-  const bool ends_source = held <= kCharsetWindow;
-  return ShowsUtf8(View(buffer, ends_source ? held : kCharsetWindow), ends_source);
+  return ShowsUtf8(View(buffer, held), std::min(held, kCharsetWindow));
 }
 
 // The look past a window that is all ASCII: the first byte beyond ASCII in
@@ -61,7 +66,7 @@ bool StretchShowsUtf8(ByteSource& source, uint64_t next, unsigned char* buffer, 
 // time into one buffer, so that the look takes little memory whatever the
 // file's size.
 bool LaterBytesShowUtf8(ByteSource& source) {
-  KeptBuffer<kCharsetWindow + 1> buffer;
+  KeptBuffer<kCharsetBytes> buffer;
   unsigned char* const data = buffer.data();
   constexpr uint64_t kLookEnd = uint64_t{kCharsetWindow} + kCharsetLookAhead;
   for (uint64_t offset = kCharsetWindow; offset < kLookEnd;) {
@@ -90,7 +95,7 @@ ReadResult ReadCharsetWindow(ByteSource& source, unsigned char* block, bool* end
     ReadResult read = source.Read(block + size, kReadBlockSize - size);
     size += read.size;
     *ended = read.size == 0;
-    if (read.failed || read.size == 0 || size > kCharsetWindow) return {size, read.failed};
+    if (read.failed || read.size == 0 || size >= kCharsetBytes) return {size, read.failed};
   }
 }
 
@@ -101,7 +106,7 @@ std::string_view DetectedCharset(ByteSource& source, const unsigned char* first_
   if (!ends_source && FirstStop(first_block, window) == window) {
     return LaterBytesShowUtf8(source) ? kUtf8 : kShiftJis;
   }
-  return ShowsUtf8(View(first_block, window), ends_source) ? kUtf8 : kShiftJis;
+  return ShowsUtf8(View(first_block, size), window) ? kUtf8 : kShiftJis;
 }
 
 }  // namespace kestrova

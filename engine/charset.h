@@ -11,12 +11,12 @@
 namespace kestrova {
 
 // Reads the first block of a source (kReadBlockSize bytes of room) until it
-// holds the charset window and a byte past it, the source ends or a read
-// fails, so that what is decided on the window does not depend on how the
-// source hands its bytes over (a pipe gives what it holds at the moment),
-// and a block of at most kCharsetWindow bytes is the whole source. *ended
-// says that the source ended: a terminal reports its end once, so it is
-// not asked again.
+// holds the charset window and the bytes past it that complete a character
+// cut by its edge, the source ends or a read fails, so that what is decided
+// on the window does not depend on how the source hands its bytes over (a
+// pipe gives what it holds at the moment), and a block of at most
+// kCharsetWindow bytes is the whole source. *ended says that the source
+// ended: a terminal reports its end once, so it is not asked again.
 ReadResult ReadCharsetWindow(ByteSource& source, unsigned char* block, bool* ended);
 
 // "UTF-8" or "Shift_JIS", for the source whose first block of size bytes

@@ -420,7 +420,7 @@ class StyledBody {
 }  // namespace
 
 DocumentStatus WriteHtmlDocument(ByteSource& source, ByteSink& sink,
-                                 const DocumentOptions& options) {
+                                 const DocumentOptions& options, std::string_view* declared) {
   KeptBuffer<kReadBlockSize + kShortRun> block;
   bool ended = false;
   ReadResult read = options.charset.detected() ? ReadCharsetWindow(source, block.data(), &ended)
@@ -428,6 +428,7 @@ DocumentStatus WriteHtmlDocument(ByteSource& source, ByteSink& sink,
   const std::string_view charset = options.charset.detected()
                                        ? DetectedCharset(source, block.data(), read.size)
                                        : options.charset.name();
+  if (declared != nullptr) *declared = charset;
   PageWriter out(sink);
   WriteHeader(out, TitleMarkup(options.title, charset), charset);
 

@@ -51,9 +51,10 @@ class ByteSource {
   virtual ReadResult Read(unsigned char* buffer, size_t capacity) = 0;
   // Reads the bytes from offset on (counted from the source's start)
   // without moving where Read goes on; size 0 at the end. nullopt where the
-  // source offers no such reads, as a pipe, a terminal or the standard
-  // input does not: only a source that is a regular file of its own offers
-  // them, for the charset detection to look further (DeclaredCharset).
+  // source offers no such reads, as a pipe or a terminal does not: only a
+  // source that is a regular file offers them (the standard input too,
+  // where it is one), for the charset detection to look further
+  // (DeclaredCharset).
   virtual std::optional<ReadResult> ReadAt(uint64_t offset, unsigned char* buffer,
                                            size_t capacity) {
     (void)offset, (void)buffer, (void)capacity;
@@ -88,8 +89,6 @@ constexpr size_t kCharsetLookAhead = 16 * KESTROVA_CHARSET_WINDOW;
 constexpr size_t kCharsetWindow = 256 * 1024;
 constexpr size_t kCharsetLookAhead = 16 * 1024 * 1024;
 #endif
-static_assert(kCharsetWindow < kReadBlockSize,
-              "the window and a byte past it are read as the first block");
 
 // Told of each block read from a source, as it is read: for a front end
 // that shows how far a conversion has come.
@@ -114,12 +113,14 @@ enum class LinkMode {
 // one detected from the source, "UTF-8" where the source's first
 // kCharsetWindow bytes show UTF-8 (ShowsUtf8 in utf8.h), else "Shift_JIS".
 // To detect it those bytes are read whole, into the first block, before
-// the header is written. Where they are all ASCII, no 0x1A among them, and
-// the source goes on past them, a source that offers ByteSource::ReadAt is
-// looked at further: the first byte beyond ASCII in the kCharsetLookAhead
-// bytes after the window, before any 0x1A, and the kCharsetWindow bytes
-// from it on decide by the same rule. This look is not told to the
-// ReadObserver; a failed look finds nothing.
+// the header is written, with the bytes past them (up to three) that
+// complete a character cut by their edge: it counts only where they do.
+// Where they are all ASCII, no 0x1A among them, and the source goes on
+// past them, a source that offers ByteSource::ReadAt is looked at further:
+// the first byte beyond ASCII in the kCharsetLookAhead bytes after the
+// window, before any 0x1A, and the kCharsetWindow bytes from it on decide
+// by the same rule. This look is not told to the ReadObserver; a failed
+// look finds nothing.
 class DeclaredCharset {
  public:
   // name as given, declared without a look at the source.
@@ -151,9 +152,12 @@ enum class DocumentStatus {
 // the declared character set), every source byte escaped (with anchors
 // after or in place of the addresses options.links names), footer. A read
 // failure ends the body like the end of the source and is reported after
-// the footer is written.
+// the footer is written. declared, if set, is given the character set the
+// header declares: options.charset's name, or the one detected (a view
+// that lives as long as the program).
 DocumentStatus WriteHtmlDocument(ByteSource& source, ByteSink& sink,
-                                 const DocumentOptions& options);
+                                 const DocumentOptions& options,
+                                 std::string_view* declared = nullptr);
 
 // ---------------------------------------------------------------- files
 
@@ -198,6 +202,9 @@ struct ConvertResult {
   // the page's place, or the device written), known without a second
   // lookup by path.
   FileIdentity page = {};
+  // With kOk of ConvertToPage and ConvertStandardStreams: the character set
+  // the page declares, as WriteHtmlDocument gives it.
+  std::string_view charset = {};
 };
 
 // A folder that the pages of a run go into, opened once before the first

@@ -47,10 +47,12 @@ class FileReader : public ByteSource {
   // The system error of the failed read, if one failed.
   int error() const { return error_; }
 
-  // Offered for a regular file that Open opened, never for the standard
-  // input: pread on POSIX; on Windows a second handle of the open file
-  // (ReOpenFile, no second lookup by name), made at the first ReadAt, whose
-  // file pointer is its own. A failure here leaves error() as it was.
+  // Offered for a regular file, the standard input too: pread on POSIX; on
+  // Windows a second handle of the open file (ReOpenFile, no second lookup
+  // by name), made at the first ReadAt, whose file pointer is its own. The
+  // standard input's offset 0 is where UseStandardInput found its offset,
+  // which is where its reading begins. A failure here leaves error() as it
+  // was.
   std::optional<ReadResult> ReadAt(uint64_t offset, unsigned char* buffer,
                                    size_t capacity) override;
 
@@ -59,10 +61,12 @@ class FileReader : public ByteSource {
   intptr_t handle_ = -1;
   bool owned_ = false;
   int error_ = 0;
+  uint64_t start_ = 0;  // where ReadAt's offset 0 is in the file
 #ifdef _WIN32
+  bool reads_at_ = false;      // ReadAt is offered, on a disk file
   intptr_t look_handle_ = -1;  // for ReadAt, once made
 #else
-  bool regular_file_ = false;  // Open opened one: ReadAt is offered
+  bool regular_file_ = false;  // the source is one: ReadAt is offered
   FileIdentity identity_;      // of the file Open opened, read as it was opened
   SourceReaders readers_;      // of the file Open opened, read as it was opened
 #endif

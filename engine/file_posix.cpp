@@ -622,6 +622,12 @@ ConvertResult FileReader::Open(const std::string& path) {
 void FileReader::UseStandardInput() {
   handle_ = STDIN_FILENO;
   owned_ = false;
+  // A regular file is looked at as a FILE is, from where its reading
+  // begins.
+  struct stat info;
+  const off_t start = lseek(STDIN_FILENO, 0, SEEK_CUR);
+  regular_file_ = start >= 0 && fstat(STDIN_FILENO, &info) == 0 && S_ISREG(info.st_mode);
+  start_ = regular_file_ ? static_cast<uint64_t>(start) : 0;
 }
 
 ReadResult FileReader::Read(unsigned char* buffer, size_t capacity) {
@@ -639,13 +645,14 @@ void FileReader::Close() {
   handle_ = -1;
   owned_ = false;
   regular_file_ = false;
+  start_ = 0;
 }
 
 std::optional<ReadResult> FileReader::ReadAt(uint64_t offset, unsigned char* buffer,
                                              size_t capacity) {
   if (!regular_file_) return std::nullopt;
   for (;;) {
-    ssize_t got = pread(Fd(handle_), buffer, capacity, static_cast<off_t>(offset));
+    ssize_t got = pread(Fd(handle_), buffer, capacity, static_cast<off_t>(start_ + offset));
     if (got >= 0) return ReadResult{static_cast<size_t>(got), false};
     if (errno != EINTR) return ReadResult{0, true};
   }

@@ -212,12 +212,19 @@ ConvertResult FileReader::Open(const std::string& path) {
   }
   handle_ = Stored(file);
   owned_ = true;
+  reads_at_ = true;
   return Succeeded();
 }
 
 void FileReader::UseStandardInput() {
-  handle_ = Stored(GetStdHandle(STD_INPUT_HANDLE));
+  const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+  handle_ = Stored(input);
   owned_ = false;
+  // A disk file is looked at as a FILE is, from where its reading begins.
+  LARGE_INTEGER start = {};
+  reads_at_ = GetFileType(input) == FILE_TYPE_DISK &&
+              SetFilePointerEx(input, LARGE_INTEGER{}, &start, FILE_CURRENT);
+  start_ = reads_at_ ? static_cast<uint64_t>(start.QuadPart) : 0;
 }
 
 ReadResult FileReader::Read(unsigned char* buffer, size_t capacity) {
@@ -236,6 +243,8 @@ void FileReader::Close() {
   if (owned_) CloseHandle(Handle(handle_));
   handle_ = -1;
   owned_ = false;
+  reads_at_ = false;
+  start_ = 0;
   if (look_handle_ != -1) CloseHandle(Handle(look_handle_));
   look_handle_ = -1;
 }
@@ -243,7 +252,7 @@ void FileReader::Close() {
 std::optional<ReadResult> FileReader::ReadAt(uint64_t offset, unsigned char* buffer,
                                              size_t capacity) {
   if (look_handle_ == -1) {
-    if (!owned_ || GetFileType(Handle(handle_)) != FILE_TYPE_DISK) return std::nullopt;
+    if (!reads_at_ || GetFileType(Handle(handle_)) != FILE_TYPE_DISK) return std::nullopt;
     // A read at an offset on a handle opened without FILE_FLAG_OVERLAPPED
     // moves that handle's file pointer: so not through handle_, whose
     // pointer is where the conversion's Read goes on.
@@ -251,9 +260,10 @@ std::optional<ReadResult> FileReader::ReadAt(uint64_t offset, unsigned char* buf
     if (look == INVALID_HANDLE_VALUE) return ReadResult{0, true};
     look_handle_ = Stored(look);
   }
+  const uint64_t position = start_ + offset;
   OVERLAPPED at = {};
-  at.Offset = static_cast<DWORD>(offset);
-  at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+  at.Offset = static_cast<DWORD>(position);
+  at.OffsetHigh = static_cast<DWORD>(position >> 32);
   DWORD got = 0;
   if (ReadFile(Handle(look_handle_), buffer, static_cast<DWORD>(capacity), &got, &at)) {
     return ReadResult{got, false};

@@ -1,3 +1,5 @@
+#include <string_view>
+
 #include "engine/file.h"
 
 namespace kestrova {
@@ -7,7 +9,8 @@ namespace {
 // failure, discards it.
 ConvertResult WritePage(FileReader& source, FileWriter& page,
                         const DocumentOptions& options) {
-  DocumentStatus written = WriteHtmlDocument(source, page, options);
+  std::string_view charset;
+  DocumentStatus written = WriteHtmlDocument(source, page, options, &charset);
   source.Close();
   if (written == DocumentStatus::kWriteFailed) {
     page.Discard();
@@ -17,7 +20,9 @@ ConvertResult WritePage(FileReader& source, FileWriter& page,
     page.Discard();
     return Failure(ConvertStatus::kReadFailed, source.error());
   }
-  return page.Commit();
+  ConvertResult result = page.Commit();
+  if (!Failed(result)) result.charset = charset;
+  return result;
 }
 
 }  // namespace

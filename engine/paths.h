@@ -28,8 +28,9 @@ std::string FileNameOf(std::string_view path);
 // text. On POSIX systems the characters beyond ASCII of valid UTF-8 become
 // numeric character references (&#x...;), right whatever the page
 // declares; other bytes pass as they are. On Windows names are in the ANSI
-// code page and pass as bytes, except under a page that declares UTF-8:
-// there their characters beyond ASCII become character references.
+// code page and pass as bytes under a page that declares its character set
+// (Shift_JIS, in code page 932); under any other, UTF-8 among them, their
+// characters beyond ASCII become character references.
 std::string TitleMarkup(std::string_view title, std::string_view charset);
 
 }  // namespace kestrova

@@ -19,11 +19,17 @@ bool CopyToPathBuffer(std::string_view text, char (&buffer)[MAX_PATH]) {
   return true;
 }
 
-// Character set names are the same in any case.
-bool IsUtf8Charset(std::string_view charset) {
-  for (std::string_view name : {"UTF-8", "UTF8"}) {
+// Whether a page that declares charset reads the ANSI code page's bytes
+// as that code page has them: charset is one of the names browsers take
+// for Shift_JIS (the Encoding Standard's labels, in any case), and the
+// code page is 932. Any other code page's names are not told apart, so
+// their pages get character references, which are right under every set.
+bool NamesTheAnsiCharset(std::string_view charset) {
+  if (GetACP() != 932) return false;
+  for (std::string_view name : {"shift_jis", "shift-jis", "sjis", "csshiftjis", "ms932",
+                                "ms_kanji", "windows-31j", "x-sjis"}) {
     if (std::equal(charset.begin(), charset.end(), name.begin(), name.end(), [](char a, char b) {
-          return std::toupper(static_cast<unsigned char>(a)) == b;
+          return std::tolower(static_cast<unsigned char>(a)) == b;
         })) {
       return true;
     }
@@ -84,10 +90,11 @@ std::string FileNameOf(std::string_view path) {
   return name.c_str();
 }
 
-// Names are in the ANSI code page. They pass as bytes, as the program's own
-// Shift_JIS pages have them; a UTF-8 page gets their characters instead.
+// Names are in the ANSI code page. They pass as bytes under its own
+// character set, as the program's own Shift_JIS pages have them; a page
+// that declares another set (UTF-8, EUC-JP) gets their characters instead.
 std::string TitleMarkup(std::string_view title, std::string_view charset) {
-  return IsUtf8Charset(charset) ? CharacterMarkup(DecodedName(title)) : EscapeHtml(title);
+  return NamesTheAnsiCharset(charset) ? EscapeHtml(title) : CharacterMarkup(DecodedName(title));
 }
 
 }  // namespace kestrova

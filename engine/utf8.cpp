@@ -5,7 +5,7 @@ namespace kestrova {
 Utf8Sequence DecodeUtf8(std::string_view text) {
   auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
   const unsigned char lead = byte(0);
-  if (lead < 0x80) return {1, lead, false};
+  if (lead < 0x80) return {1, lead};
   size_t size;
   char32_t value;
   // The range of the second byte; the later ones are 0x80-0xBF. The narrow
@@ -23,15 +23,14 @@ Utf8Sequence DecodeUtf8(std::string_view text) {
     if (lead == 0xF0) low = 0x90;
     if (lead == 0xF4) high = 0x8F;
   } else {
-    return {0, 0, false};
+    return {0, 0};
   }
   for (size_t i = 1; i < size; ++i) {
-    if (i == text.size()) return {0, 0, true};
-    if (byte(i) < low || byte(i) > high) return {0, 0, false};
+    if (i == text.size() || byte(i) < low || byte(i) > high) return {0, 0};
     value = (value << 6) | (byte(i) & 0x3Fu);
     low = 0x80, high = 0xBF;
   }
-  return {size, value, false};
+  return {size, value};
 }
 
 bool IsUtf8(std::string_view text) {
@@ -43,15 +42,15 @@ bool IsUtf8(std::string_view text) {
   return true;
 }
 
-bool ShowsUtf8(std::string_view stretch, bool ends_source) {
+bool ShowsUtf8(std::string_view text, size_t stretch_size) {
   constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-  if (stretch.substr(0, kByteOrderMark.size()) == kByteOrderMark) return true;
+  if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark) return true;
   bool beyond_ascii = false;
-  for (std::string_view rest = stretch; !rest.empty();) {
-    Utf8Sequence sequence = DecodeUtf8(rest);
-    if (sequence.size == 0) return sequence.cut && !ends_source;
+  for (size_t at = 0; at < stretch_size;) {
+    Utf8Sequence sequence = DecodeUtf8(text.substr(at));
+    if (sequence.size == 0) return false;
     beyond_ascii = beyond_ascii || sequence.size > 1;
-    rest.remove_prefix(sequence.size);
+    at += sequence.size;
   }
   return beyond_ascii;
 }

@@ -9,12 +9,14 @@
 
 namespace kestrova {
 
+// The most bytes a UTF-8 sequence has.
+constexpr size_t kLongestUtf8Sequence = 4;
+
 // The UTF-8 sequence at the start of a text that is not empty.
 struct Utf8Sequence {
   size_t size;          // its bytes; 0 when they are no well-formed sequence
+                        // (the text's end cutting one included)
   char32_t code_point;  // what it encodes, when size > 0
-  bool cut;             // size is 0 only because the text ends inside a
-                        // sequence that is well formed so far
 };
 
 // Decodes by the Unicode standard's table of well-formed sequences:
@@ -27,11 +29,13 @@ bool IsUtf8(std::string_view text);
 
 // Whether a stretch of a source (kCharsetWindow bytes of it, engine.h)
 // shows a UTF-8 text: it begins with the byte order mark, or it is
-// well-formed UTF-8 with at least one character beyond ASCII. A sequence
-// cut by the stretch's end counts as such a character where the source goes
-// on past it, since the edge may fall inside one; where the source ends
-// there (ends_source), it is no UTF-8.
-bool ShowsUtf8(std::string_view stretch, bool ends_source);
+// well-formed UTF-8 with at least one character beyond ASCII. text is the
+// stretch, its first stretch_size bytes, and what follows it in the source,
+// up to kLongestUtf8Sequence - 1 bytes where the source goes on: the
+// stretch's edge may fall inside a character, which those bytes then
+// decide; it counts only where they complete it, and the text's end (the
+// source's) cuts no character that counts.
+bool ShowsUtf8(std::string_view text, size_t stretch_size);
 
 }  // namespace kestrova
 

@@ -376,7 +376,8 @@ TEST_F(CliTest, OptionsShapeThePage) {
 }
 
 // By default a page declares UTF-8 for a UTF-8 source, and Shift_JIS
-// otherwise; --charset names what it declares. The bytes stay as they are.
+// otherwise; --charset names what it declares, and -v says it. The bytes
+// stay as they are.
 TEST_F(CliTest, TheCharsetIsDetectedUnlessGiven) {
   const std::string memo = "\xe3\x83\xa1\xe3\x83\xa2";  // メモ in UTF-8
   const std::string japanese = "\x93\xfa\x96\x7b";        // 日本 in Shift_JIS
@@ -389,22 +390,27 @@ TEST_F(CliTest, TheCharsetIsDetectedUnlessGiven) {
       {{}, japanese + "\n", "Shift_JIS"},
       {{"--charset", "auto"}, memo, "UTF-8"},
       {{"--charset=Shift_JIS"}, memo, "Shift_JIS"},
+      {{"--charset=EUC-JP"}, memo, "EUC-JP"},
   };
   for (const auto& c : cases) {
     WriteFile(memo + ".txt", c.source);
     std::vector<std::string> arguments = c.options;
-    arguments.push_back(memo + ".txt");
+    arguments.insert(arguments.end(), {"-v", memo + ".txt"});
     Outcome run = Run(arguments);
     EXPECT_EQ(run.exit_status, 0) << c.declared;
+    EXPECT_EQ(run.out, memo + ".txt -> " + memo + ".html (" + c.declared + ")\n");
     EXPECT_EQ(ReadFile(memo + ".html"), ReferenceHeader("&#x30E1;&#x30E2;.txt", c.declared) +
                                             ReferenceBody(c.source, true) + kReferenceFooter)
         << c.declared;
   }
 }
 
-// A FILE operand that is ASCII for longer than the detection's window is
-// looked at further, through reads that leave the page's own reading
-// where it was; "-" keeps to the window, from a pipe or from a file.
+// A source that is ASCII for longer than the detection's window is looked
+// at further, through reads that leave the page's own reading where it
+// was: a FILE, and "-" from a regular file, counted from the standard
+// input's offset at the start (which the shell's dd leaves past a prefix
+// whose own text beyond ASCII is then no part of the source); "-" from a
+// pipe keeps to the window.
 TEST_F(CliTest, UnicodeAfterALongAsciiStartIsFoundInAFileOnly) {
   // The look ends well before the page's reading, which is past the first
   // MiB by then.
@@ -415,11 +421,26 @@ TEST_F(CliTest, UnicodeAfterALongAsciiStartIsFoundInAFileOnly) {
   Outcome file = Run({"log.txt"});
   EXPECT_EQ(file.exit_status, 0) << file.err;
   EXPECT_TRUE(ReadFile("log.html") == ReferenceHeader("log.txt", "UTF-8") + body);
-  for (const std::string& line : {"cat log.txt | " + CommandLine({"-"}) + " >.stdout",
-                                  CommandLine({"-"}) + " <log.txt >.stdout"}) {
-    Outcome stream = RunShell(line);
-    EXPECT_EQ(stream.exit_status, 0) << line << ": " << stream.err;
-    EXPECT_TRUE(ReadFile(".stdout") == ReferenceHeader("", "Shift_JIS") + body) << line;
+  const std::string prefix = std::string(256 * 1024 + 10, 'p') + "\xe3\x83\xa1" +
+                             std::string(50 * 1024, 'p');
+  const std::string japanese = std::string(300 * 1024, 'a') + "\n\x93\xfa\x96\x7b\n";
+  WriteFile("skip.txt", prefix + japanese);
+  const std::string skip_prefix =
+      "dd bs=" + std::to_string(prefix.size()) + " count=1 of=/dev/null 2>/dev/null; ";
+  const struct {
+    std::string line;
+    const char* declared;
+    std::string body;
+  } cases[] = {
+      {CommandLine({"-"}) + " <log.txt >.stdout", "UTF-8", body},
+      {"cat log.txt | " + CommandLine({"-"}) + " >.stdout", "Shift_JIS", body},
+      {"(" + skip_prefix + CommandLine({"-"}) + " >.stdout) <skip.txt", "Shift_JIS",
+       ReferenceBody(japanese, true) + kReferenceFooter},
+  };
+  for (const auto& c : cases) {
+    Outcome stream = RunShell(c.line);
+    EXPECT_EQ(stream.exit_status, 0) << c.line << ": " << stream.err;
+    EXPECT_TRUE(ReadFile(".stdout") == ReferenceHeader("", c.declared) + c.body) << c.line;
   }
 }
 
@@ -477,7 +498,7 @@ TEST_F(CliTest, OutputFolderWithOrWithoutTrailingSlash) {
     }
     Outcome run = Run(arguments);
     EXPECT_EQ(run.exit_status, 0) << folder;
-    EXPECT_EQ(run.out, "memo.txt -> out/memo.html\n") << folder;
+    EXPECT_EQ(run.out, "memo.txt -> out/memo.html (Shift_JIS)\n") << folder;
     EXPECT_TRUE(fs::exists(Path("out/memo.html"))) << folder;
   }
 }
@@ -692,11 +713,13 @@ TEST_F(CliTest, StandardInputToStandardOutput) {
   EXPECT_EQ(run.exit_status, 0);
   EXPECT_EQ(run.out, ReferenceHeader("&lt;memo&gt;") + "a &amp; b\r\n" + kReferenceFooter);
 
-  // The verbose line keeps out of the page.
+  // The verbose line keeps out of the page, and names what it declares.
   Outcome verbose = Run({"-v", "-"}, "x");
   EXPECT_EQ(verbose.exit_status, 0);
   EXPECT_EQ(verbose.out, ReferenceHeader("") + "x" + kReferenceFooter);
-  EXPECT_EQ(verbose.err, "- -> the standard output\n");
+  EXPECT_EQ(verbose.err, "- -> the standard output (Shift_JIS)\n");
+  Outcome utf8 = Run({"-v", "-"}, "\xe3\x83\xa1");
+  EXPECT_EQ(utf8.err, "- -> the standard output (UTF-8)\n");
 
   Outcome full = Run({"-"}, "text", "/dev/full");
   EXPECT_EQ(full.exit_status, 1);

@@ -461,7 +461,8 @@ TEST_F(ProgressTerminalTest, ShowsAndMakesWayForMessages) {
       Run({"--charset", "Shift_JIS", "-v", "slow.txt", "missing.txt", "b.txt"});
   EXPECT_EQ(run.exit_status, 1);
   EXPECT_EQ(Screen(run.bytes), (std::vector<std::string>{
-                                   "slow.txt -> slow.html", kMissing, "b.txt -> b.html", ""}))
+                                   "slow.txt -> slow.html (Shift_JIS)", kMissing,
+                                   "b.txt -> b.html (Shift_JIS)", ""}))
       << run.bytes;
   // Counted from before the program started: never more than its own time.
   EXPECT_GE(run.first_line_seconds, 1.0);
@@ -483,7 +484,8 @@ TEST_F(ProgressTerminalTest, ShowsAndMakesWayForMessages) {
 TEST_F(ProgressTerminalTest, LeavesTheLineForMessagesElsewhere) {
   const TerminalRun run = Run({"-v", "b.txt", "slow.txt"}, Redirected({"", ".stdout", ""}));
   EXPECT_EQ(run.exit_status, 0);
-  EXPECT_EQ(ReadFile(".stdout"), "b.txt -> b.html\nslow.txt -> slow.html\n");
+  EXPECT_EQ(ReadFile(".stdout"),
+            "b.txt -> b.html (Shift_JIS)\nslow.txt -> slow.html (Shift_JIS)\n");
   const std::vector<std::string> texts = StatusTexts(run.bytes);
   ASSERT_FALSE(texts.empty()) << run.bytes;
   EXPECT_EQ(texts[0].rfind("1 of 2 files, ", 0), 0u) << texts[0];
@@ -513,8 +515,8 @@ TEST_F(ProgressTerminalTest, KeepsWithinTheWidth) {
 TEST_F(ProgressTerminalTest, ShowsNothingWhenToldOrWhereThePageGoes) {
   const TerminalRun quiet = Run({"--no-progress", "-v", "slow.txt", "missing.txt", "b.txt"});
   EXPECT_EQ(quiet.exit_status, 1);
-  EXPECT_EQ(quiet.bytes, "slow.txt -> slow.html\r\n" + std::string(kMissing) +
-                             "\r\nb.txt -> b.html\r\n");
+  EXPECT_EQ(quiet.bytes, "slow.txt -> slow.html (Shift_JIS)\r\n" + std::string(kMissing) +
+                             "\r\nb.txt -> b.html (Shift_JIS)\r\n");
 
   const TerminalRun page = Run({"-"}, Redirected({"slow.txt", "", ""}));
   EXPECT_EQ(page.exit_status, 0);
@@ -553,7 +555,8 @@ TEST_F(ProgressTerminalTest, RedirectedRunWritesOnlyItsMessages) {
   EXPECT_EQ(run.exit_status, 1);
   EXPECT_EQ(run.bytes, "");
   EXPECT_EQ(ReadFile(".stderr"), std::string(kMissing) + "\n");
-  EXPECT_EQ(ReadFile(".stdout"), "slow.txt -> slow.html\nb.txt -> b.html\n");
+  EXPECT_EQ(ReadFile(".stdout"),
+            "slow.txt -> slow.html (Shift_JIS)\nb.txt -> b.html (Shift_JIS)\n");
 }
 
 // Only a job in the terminal's foreground draws or erases the line: from
@@ -595,7 +598,7 @@ TEST_F(ProgressTerminalTest, DrawsAndErasesOnlyInTheForeground) {
       case Job::kToBackground:
         ASSERT_NE(moved, std::string::npos) << c.name;
         EXPECT_FALSE(StatusTexts(before).empty()) << c.name << ": " << run.bytes;
-        EXPECT_EQ(after, "hold.txt -> hold.html\r\n") << c.name;
+        EXPECT_EQ(after, "hold.txt -> hold.html (Shift_JIS)\r\n") << c.name;
         break;
       case Job::kToForeground:
         ASSERT_NE(moved, std::string::npos) << c.name;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "engine/engine.h"
 #include "engine/link_detector.h"
@@ -26,7 +27,7 @@ constexpr DeclaredCharset kDetected = DeclaredCharset::Detected();
 constexpr size_t kWhole = 1 << 20;  // reads as large as the first block
 
 struct CharsetCase {
-  const char* name;
+  std::string name;
   std::string source;
   size_t read_size;  // the most the source gives in one read
   DeclaredCharset charset;
@@ -48,14 +49,26 @@ const CharsetCase kCharsetCases[] = {
     // F5 to F7 once led four bytes, but only to values beyond U+10FFFF.
     {"Utf8ThenALeadBeyondF4", kMemo + "\xf5\x80\x80\x80", kWhole, kDetected, "Shift_JIS",
      "Shift_JIS"},
-    // The window's edge falls inside a character, the source going on: its
-    // first byte, or three of four, are in the window.
+    // The window's edge falls inside a character, and the bytes after the
+    // window complete it: its first byte, or three of four, are in the
+    // window. (More rows of each cut: CutCases.)
     {"SequenceCutByTheWindow", AsciiToEdge(1) + kMemo, kWhole, kDetected, "UTF-8", "UTF-8"},
     {"FourByteSequenceCutByTheWindow", kMemo + AsciiToEdge(9) + "\xf0\x9f\x98\x80", kWhole,
      kDetected, "UTF-8", "UTF-8"},
-    // Reads that fill the window exactly: one more tells that it goes on.
-    {"SequenceCutByTheWindowInReadsThatFillIt", AsciiToEdge(1) + "\xe3x", 4096, kDetected,
+    // Reads that fill the window exactly: one more brings the bytes that
+    // complete the character, or show that nothing does.
+    {"SequenceCutByTheWindowInReadsThatFillIt", AsciiToEdge(1) + kMemo, 4096, kDetected,
      "UTF-8", "UTF-8"},
+    {"SequenceCutByTheWindowAndNotCompletedInReadsThatFillIt", AsciiToEdge(1) + "\xe3x", 4096,
+     kDetected, "Shift_JIS", "Shift_JIS"},
+    // Shift_JIS text whose first byte beyond ASCII is the window's last:
+    // E0 80 (a kanji) begins no UTF-8 character. But the half-width
+    // katakana C2 B2 also spell one in UTF-8, and the bytes after that one
+    // are no part of the window.
+    {"ShiftJisKanjiCutByTheWindow", AsciiToEdge(1) + "\xe0\x80\x81\x41", kWhole, kDetected,
+     "Shift_JIS", "Shift_JIS"},
+    {"ShiftJisKatakanaThatSpellAUtf8CharacterAcrossTheWindowsEdge",
+     AsciiToEdge(1) + "\xc2\xb2\xc3\xd9\xc8", kWhole, kDetected, "UTF-8", "UTF-8"},
     // A character cut by the source's end is none, wherever the end is.
     {"SequenceCutByTheSourcesEnd", "ab\xe3", kWhole, kDetected, "Shift_JIS", "Shift_JIS"},
     {"FourByteSequenceCutByTheSourcesEnd", kMemo + "\xf0\x9f\x98", kWhole, kDetected,
@@ -89,7 +102,8 @@ const CharsetCase kCharsetCases[] = {
     {"CtrlZInAnAsciiWindow", "a\x1a" + AsciiToEdge(2) + kMemo, kWhole, kDetected, "Shift_JIS",
      "Shift_JIS"},
     // The stretch after the window is cut as the window is: by the
-    // source's end (no UTF-8), or by its own edge (UTF-8).
+    // source's end (no UTF-8), or by its own edge, the bytes after it
+    // completing the character (UTF-8).
     {"CutWhereTheSourceEndsAfterAnAsciiWindow", AsciiToEdge(0) + kMemo + "\xe3\x83", kWhole,
      kDetected, "Shift_JIS", "Shift_JIS"},
     {"CutByTheLaterStretchsEdge", AsciiToEdge(0) + kMemo + AsciiToEdge(7) + kMemo, kWhole,
@@ -105,6 +119,44 @@ const CharsetCase kCharsetCases[] = {
     {"GivenShiftJisOverUtf8", AsciiToEdge(0) + kMemo, kWhole,
      DeclaredCharset::Named("Shift_JIS"), "Shift_JIS", "Shift_JIS"},
 };
+
+// For a character of each size, cut by an edge after each number of its
+// bytes: the bytes after the edge complete it (UTF-8); its last byte is one
+// that ends no character (Shift_JIS); or the source ends before its last
+// byte (Shift_JIS). At the first window's edge, and at the edge of the
+// stretch that the look past an ASCII window decides on (from a file
+// only); in reads of two bytes, so that those after the edge come in reads
+// of their own.
+std::vector<CharsetCase> CutCases() {
+  const std::string characters[] = {"\xc3\xa9", "\xe3\x83\xa1", "\xf0\x9f\x98\x80"};
+  std::vector<CharsetCase> cases;
+  for (const std::string& character : characters) {
+    for (size_t in_window = 1; in_window < character.size(); ++in_window) {
+      const std::string cut = "Cut" + std::to_string(in_window) + "Of" +
+                              std::to_string(character.size());
+      const std::string broken = character.substr(0, character.size() - 1) + "x";
+      const struct {
+        const char* name;
+        std::string tail;  // the character's bytes and what follows them
+        bool utf8;
+      } endings[] = {
+          {"Completed", character + "end", true},
+          {"NotCompleted", broken + "end", false},
+          {"AtTheSourcesEnd", character.substr(0, character.size() - 1), false},
+      };
+      for (const auto& ending : endings) {
+        const char* declared = ending.utf8 ? "UTF-8" : "Shift_JIS";
+        cases.push_back({cut + "ByTheWindow" + ending.name, AsciiToEdge(in_window) + ending.tail,
+                         2, kDetected, declared, declared});
+        cases.push_back({cut + "ByTheLooksStretch" + ending.name,
+                         AsciiToEdge(0) + kMemo + AsciiToEdge(kMemo.size() + in_window) +
+                             ending.tail,
+                         2, kDetected, "Shift_JIS", declared});
+      }
+    }
+  }
+  return cases;
+}
 
 class CharsetTest : public testing::TestWithParam<CharsetCase> {};
 
@@ -153,9 +205,9 @@ TEST(CharsetLookTest, IsNotToldAsReadingAndReadsTheLookAtMostOnce) {
     size_t read_at_bytes;  // what the look reads
   } cases[] = {
       // Up to the first byte beyond ASCII, then the window from it on and
-      // a byte past it.
+      // the three bytes past it that could complete a character it cuts.
       {AsciiToEdge(0) + std::string(5000, 'y') + kMemo + std::string(kReadBlockSize, 'x'),
-       5000 + kCharsetWindow + 1},
+       5000 + kCharsetWindow + 3},
       {std::string(kCharsetWindow + kCharsetLookAhead + kReadBlockSize, 'x'), kCharsetLookAhead},
   };
   for (const auto& c : cases) {
@@ -192,10 +244,10 @@ TEST(CharsetLookTest, ThatFailsFindsNothingAndFailsNoPage) {
                                 ReferenceBody(source, true, kMaxAddressTail) + kReferenceFooter);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, CharsetTest, testing::ValuesIn(kCharsetCases),
-                         [](const testing::TestParamInfo<CharsetCase>& c) {
-                           return c.param.name;
-                         });
+std::string CaseName(const testing::TestParamInfo<CharsetCase>& c) { return c.param.name; }
+
+INSTANTIATE_TEST_SUITE_P(Cases, CharsetTest, testing::ValuesIn(kCharsetCases), CaseName);
+INSTANTIATE_TEST_SUITE_P(Cuts, CharsetTest, testing::ValuesIn(CutCases()), CaseName);
 
 }  // namespace
 }  // namespace kestrova

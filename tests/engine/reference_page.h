@@ -157,12 +157,12 @@ inline std::string ReferenceInlineBody(std::string_view source, size_t max_tail 
 
 // Whether a stretch of a source shows UTF-8: its first window bytes begin
 // with the byte order mark, or are well-formed UTF-8 with a character
-// beyond ASCII, or with a character cut by their end where the source goes
-// on. Well-formed as the Unicode standard's table of sequences has it: a
-// lead byte's range gives the range of each byte after it.
+// beyond ASCII, a character cut by their end decoded with the bytes after
+// it (so one the source's end cuts is none). Well-formed as the Unicode
+// standard's table of sequences has it: a lead byte's range gives the range
+// of each byte after it.
 inline bool ReferenceStretchShowsUtf8(std::string_view stretch_and_on, size_t window) {
   const std::string_view start = stretch_and_on.substr(0, window);
-  const bool source_goes_on = stretch_and_on.size() > window;
   if (start.substr(0, 3) == "\xef\xbb\xbf") return true;
   struct Row {
     unsigned char lead_low, lead_high;
@@ -190,8 +190,8 @@ inline bool ReferenceStretchShowsUtf8(std::string_view stretch_and_on, size_t wi
     }
     if (row == nullptr) return false;
     for (size_t k = 1; k < row->size; ++k) {
-      if (at + k == start.size()) return source_goes_on;  // cut by the end
-      const unsigned char later = static_cast<unsigned char>(start[at + k]);
+      if (at + k == stretch_and_on.size()) return false;  // cut by the source's end
+      const unsigned char later = static_cast<unsigned char>(stretch_and_on[at + k]);
       if (later < row->low[k - 1] || later > row->high[k - 1]) return false;
     }
     beyond_ascii = beyond_ascii || row->size > 1;

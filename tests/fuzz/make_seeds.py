@@ -117,6 +117,16 @@ def seeds():
             kind = "file" if reads_at else "stream"
             yield (f"charset-later-{name}-{kind}",
                    control(fixed_blocks(7), detect=True, reads_at=reads_at) + ascii + later)
+    # A character cut by the small target's window, and by the edge of the
+    # stretch the look decides on: completed past the edge, broken there,
+    # or cut by the source's end.
+    for name, edge in [("completed", memo[:3] + b" end"),
+                       ("broken", memo[:2] + b"x end"),
+                       ("ended", memo[:2])]:
+        yield f"charset-cut-{name}", control(fixed_blocks(1), detect=True) + b"x" * 63 + edge
+        yield (f"charset-later-cut-{name}",
+               control(fixed_blocks(1), detect=True, reads_at=True)
+               + ascii + memo + b"y" * 57 + edge)
 
 
 def main():

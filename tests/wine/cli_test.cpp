@@ -38,13 +38,16 @@ TEST(Converter, ShiftJisNameKeepsItsCharacter) {
             Page(kHyou + ".txt", "a http://x<A HREF=\"http://x\">http://x</A> b\r\n"));
 }
 
-// Names arrive in the ANSI code page (932 here). A page that declares
-// UTF-8 spells their characters beyond ASCII out as character references;
-// one that declares Shift_JIS has them as bytes.
+// Names arrive in the ANSI code page (932 here). A page that declares its
+// character set, by any of the names browsers know it by, has them as
+// bytes; one that declares another (UTF-8, EUC-JP) spells their characters
+// beyond ASCII out as character references. -v names what the page
+// declares.
 TEST(Converter, TheTitleIsRightUnderEitherCharset) {
   const std::string memo = "\x83\x81\x83\x82";  // メモ in code page 932
   const std::string name = memo + kHyou + "&.txt";
   const std::string references = "&#x30E1;&#x30E2;&#x8868;&amp;.txt";
+  const std::string bytes = memo + kHyou + "&amp;.txt";
   const std::string utf8 = "\xe3\x83\xa1\xe3\x83\xa2 http://x\r\n";  // メモ in UTF-8
   const struct {
     const char* options;
@@ -56,13 +59,20 @@ TEST(Converter, TheTitleIsRightUnderEitherCharset) {
       {"", "\xef\xbb\xbf" + memo, "UTF-8", references},
       {"--charset utf-8 ", memo, "utf-8", references},
       {"--charset UTF8 ", memo, "UTF8", references},
-      {"", memo, "Shift_JIS", memo + kHyou + "&amp;.txt"},
-      {"--charset Shift_JIS ", utf8, "Shift_JIS", memo + kHyou + "&amp;.txt"},
+      {"--charset EUC-JP ", memo, "EUC-JP", references},
+      {"--charset ISO-2022-JP ", memo, "ISO-2022-JP", references},
+      {"", memo, "Shift_JIS", bytes},
+      {"--charset Shift_JIS ", utf8, "Shift_JIS", bytes},
+      {"--charset shift-jis ", memo, "shift-jis", bytes},
+      {"--charset Windows-31J ", memo, "Windows-31J", bytes},
   };
   for (const auto& c : cases) {
     TemporaryCurrentDirectory directory;
     WriteFileBytes(name, c.source);
-    ASSERT_EQ(RunConverter(std::string(c.options) + "\"" + name + "\""), 0u) << c.declared;
+    kestrova_test::ConsoleRun run = kestrova_test::RunConsoleProgram(
+        KESTROVA_CLI_EXE, std::string(c.options) + "-v \"" + name + "\"");
+    ASSERT_EQ(run.exit_code, 0u) << c.options << c.declared << ": " << run.messages;
+    EXPECT_EQ(run.messages, name + " -> " + memo + kHyou + "&.html (" + c.declared + ")\r\n");
     std::string page;
     ASSERT_TRUE(ReadFileBytes(memo + kHyou + "&.html", &page));
     EXPECT_EQ(page, kestrova::ReferenceHeader(c.title, c.declared) +
@@ -71,9 +81,41 @@ TEST(Converter, TheTitleIsRightUnderEitherCharset) {
   }
 }
 
-// A FILE operand that is ASCII for longer than the detection's window is
-// looked at further through a second handle of it, which leaves the page's
-// own reading where it was; "-" keeps to the window, from a file too.
+// Text written into a pipe on a thread of its own, which then closes the
+// pipe: the reader may take it as slowly as it likes.
+struct PipeFeed {
+  HANDLE pipe;
+  std::string text;
+};
+
+DWORD WINAPI Feed(void* data) {
+  auto* feed = static_cast<PipeFeed*>(data);
+  DWORD written = 0;
+  WriteFile(feed->pipe, feed->text.data(), static_cast<DWORD>(feed->text.size()), &written,
+            nullptr);
+  CloseHandle(feed->pipe);
+  return 0;
+}
+
+// The page kestrova.exe writes for "-" from the inheritable handle input,
+// which the run then closes.
+std::string PageOfTheStandardInput(HANDLE input) {
+  SECURITY_ATTRIBUTES inherited = {sizeof inherited, nullptr, TRUE};
+  HANDLE output = CreateFileA("stdout.html", GENERIC_WRITE, FILE_SHARE_READ, &inherited,
+                              CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  EXPECT_NE(output, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(RunConverter("-", {input, output, nullptr}), 0u);
+  CloseHandle(input);
+  CloseHandle(output);
+  return Contents("stdout.html");
+}
+
+// A source that is ASCII for longer than the detection's window is looked
+// at further, through a second handle of it, which leaves the page's own
+// reading where it was: a FILE, and "-" from a disk file, counted from the
+// file pointer the handle has at the start (past a prefix whose own text
+// beyond ASCII is then no part of the source); "-" from a pipe keeps to
+// the window.
 TEST(Converter, UnicodeAfterALongAsciiStartIsFoundInAFileOnly) {
   TemporaryCurrentDirectory directory;
   // The look ends well before the page's reading, which is past the first
@@ -87,7 +129,62 @@ TEST(Converter, UnicodeAfterALongAsciiStartIsFoundInAFileOnly) {
   kestrova_test::ConsoleRun run =
       kestrova_test::RunConsoleProgram(KESTROVA_CLI_EXE, "-", "log.txt", "out.html");
   EXPECT_EQ(run.exit_code, 0u) << run.messages;
+  EXPECT_TRUE(Contents("out.html") == kestrova::ReferenceHeader("", "UTF-8") + body);
+
+  const std::string prefix = std::string(256 * 1024 + 10, 'p') + "\xe3\x83\xa1" +
+                             std::string(50 * 1024, 'p');
+  const std::string japanese = std::string(300 * 1024, 'a') + "\n\x93\xfa\x96\x7b\n";
+  WriteFileBytes("skip.txt", prefix + japanese);
+  SECURITY_ATTRIBUTES inherited = {sizeof inherited, nullptr, TRUE};
+  HANDLE skipped = CreateFileA("skip.txt", GENERIC_READ, FILE_SHARE_READ, &inherited,
+                               OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(skipped, INVALID_HANDLE_VALUE);
+  LARGE_INTEGER past_prefix = {};
+  past_prefix.QuadPart = static_cast<LONGLONG>(prefix.size());
+  ASSERT_TRUE(SetFilePointerEx(skipped, past_prefix, nullptr, FILE_BEGIN));
+  EXPECT_TRUE(PageOfTheStandardInput(skipped) ==
+              kestrova::ReferenceHeader("", "Shift_JIS") +
+                  kestrova::ReferenceBody(japanese, true) + kestrova::kReferenceFooter);
+
+  HANDLE pipe = nullptr;
+  PipeFeed feed = {nullptr, source};
+  ASSERT_TRUE(CreatePipe(&pipe, &feed.pipe, &inherited, 0));
+  SetHandleInformation(feed.pipe, HANDLE_FLAG_INHERIT, 0);  // its end is the feeder's
+  HANDLE feeder = CreateThread(nullptr, 0, Feed, &feed, 0, nullptr);
+  ASSERT_NE(feeder, nullptr);
+  EXPECT_TRUE(PageOfTheStandardInput(pipe) == kestrova::ReferenceHeader("", "Shift_JIS") + body);
+  WaitForSingleObject(feeder, INFINITE);
+  CloseHandle(feeder);
+}
+
+// A Shift_JIS text whose first byte beyond ASCII is the last of the
+// detection's window: its character (0xE0 0x80) begins none in UTF-8, as
+// the bytes after the window show, from a file, from "-" and from a pipe.
+TEST(Converter, AShiftJisCharacterCutByTheCharsetWindowIsNoUtf8) {
+  TemporaryCurrentDirectory directory;
+  // 'a' * 262143, then 烙、これはShift_JISの文です。 in code page 932.
+  const std::string source = std::string(256 * 1024 - 1, 'a') +
+                             "\xe0\x80\x81" "A\x82\xb1\x82\xea\x82\xcdShift_JIS\x82\xcc"
+                             "\x95\xb6\x82\xc5\x82\xb7\x81" "B";
+  const std::string body = kestrova::ReferenceBody(source, true) + kestrova::kReferenceFooter;
+  WriteFileBytes("sjis.txt", source);
+  ASSERT_EQ(RunConverter("sjis.txt"), 0u);
+  EXPECT_TRUE(Contents("sjis.html") == kestrova::ReferenceHeader("sjis.txt", "Shift_JIS") + body);
+  kestrova_test::ConsoleRun run =
+      kestrova_test::RunConsoleProgram(KESTROVA_CLI_EXE, "-", "sjis.txt", "out.html");
+  EXPECT_EQ(run.exit_code, 0u) << run.messages;
   EXPECT_TRUE(Contents("out.html") == kestrova::ReferenceHeader("", "Shift_JIS") + body);
+  MakeFolder("out");
+  kestrova_test::SlowSource pipe;
+  kestrova_test::ProgramHooks hooks;
+  hooks.meanwhile = [&] {
+    pipe.StartPage(source, "out", 0);
+    pipe.End();
+  };
+  run = kestrova_test::RunConsoleProgram(KESTROVA_CLI_EXE, "-o out " + pipe.path(), "", "", hooks);
+  EXPECT_EQ(run.exit_code, 0u) << run.messages;
+  EXPECT_TRUE(Contents("out\\slow.html") ==
+              kestrova::ReferenceHeader("slow.txt", "Shift_JIS") + body);
 }
 
 TEST(Converter, OutputFolderEndingInShiftJisCharacter) {

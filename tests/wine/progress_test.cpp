@@ -162,7 +162,7 @@ TEST(ConverterProgress, RedirectedRunWritesOnlyItsMessages) {
 
   std::string bytes;
   ASSERT_TRUE(ReadFileBytes("messages.txt", &bytes));
-  EXPECT_EQ(bytes, "- -> the standard output\r\n");  // a text stream
+  EXPECT_EQ(bytes, "- -> the standard output (Shift_JIS)\r\n");  // a text stream
   std::string fed;
   for (int i = 0; i < kChunks; ++i) fed += std::string(kChunk, sizeof kChunk - 2) + "\r\n";
   ASSERT_TRUE(ReadFileBytes("page.html", &bytes));

@@ -49,9 +49,10 @@ class WildcardTest : public testing::Test {
 TEST_F(WildcardTest, PatternConvertsEveryMatchingFileInNameOrder) {
   kestrova_test::ConsoleRun run = RunConverter("-vo out *.txt");
   EXPECT_EQ(run.exit_code, 0u) << run.messages;
-  EXPECT_EQ(run.messages, "C.txt -> out\\C.html\r\na.txt -> out\\a.html\r\n"
-                          "b.txt -> out\\b.html\r\n" +
-                              kHyou + ".txt -> out\\" + kHyou + ".html\r\n");
+  EXPECT_EQ(run.messages, "C.txt -> out\\C.html (Shift_JIS)\r\n"
+                          "a.txt -> out\\a.html (Shift_JIS)\r\n"
+                          "b.txt -> out\\b.html (Shift_JIS)\r\n" +
+                              kHyou + ".txt -> out\\" + kHyou + ".html (Shift_JIS)\r\n");
   std::string page;
   ASSERT_TRUE(ReadFileBytes("out\\" + kHyou + ".html", &page));
   EXPECT_NE(page.find("<TITLE>" + kHyou + ".txt</TITLE>"), std::string::npos);
@@ -70,7 +71,7 @@ TEST_F(WildcardTest, QuotedPatternInAFolderKeepsTheFolder) {
 TEST_F(WildcardTest, APatternForAFolderTakesNeitherItNorItsParent) {
   kestrova_test::ConsoleRun run = RunConverter("-v sub\\*");
   EXPECT_EQ(run.exit_code, 0u) << run.messages;
-  EXPECT_EQ(run.messages, "sub\\" + kHyou + "1.txt -> sub\\" + kHyou + "1.html\r\n");
+  EXPECT_EQ(run.messages, "sub\\" + kHyou + "1.txt -> sub\\" + kHyou + "1.html (Shift_JIS)\r\n");
 }
 
 // Matched like any name, a folder is then said to be one.
@@ -144,7 +145,7 @@ TEST_F(WildcardTest, OptionValuesAreNotPatterns) {
 
   kestrova_test::ConsoleRun run = RunConverter("-vo out -- *.md");
   EXPECT_EQ(run.exit_code, 0u) << run.messages;
-  EXPECT_EQ(run.messages, "note.md -> out\\note.html\r\n");
+  EXPECT_EQ(run.messages, "note.md -> out\\note.html (Shift_JIS)\r\n");
 }
 
 // Names the ANSI code page lacks, in a folder of their own: 絵文字😀.txt
@@ -188,7 +189,7 @@ TEST_F(CodePageTest, AnArgumentWithACharacterTheCodePageLacksNamesNoOtherFile) {
     std::string messages;
   } cases[] = {
       {L"-v wide\\絵文字😀.txt a.txt", 1,
-       "kestrova: " + kEmoji + "??.txt" + kRefused + "a.txt -> a.html\r\n"},
+       "kestrova: " + kEmoji + "??.txt" + kRefused + "a.txt -> a.html (Shift_JIS)\r\n"},
       {L"-- wide\\café.txt", 1, "kestrova: wide\\caf?.txt" + kRefused},
       // 丂 is not in code page 932: a lone '?' that is not "/?".
       {L"/丂", 1, "kestrova: /?" + kRefused},
@@ -215,9 +216,10 @@ TEST_F(CodePageTest, APatternRefusesTheNamesItMatchesThatTheCodePageLacks) {
   kestrova_test::ConsoleRun run = RunWide(L"-v wide\\*.txt");
   EXPECT_EQ(run.exit_code, 1u);
   EXPECT_EQ(run.messages, "kestrova: wide\\caf?.txt" + kRefused + "kestrova: " + kEmoji +
-                              "??.txt" + kRefused + "wide\\cafe.txt -> wide\\cafe.html\r\n" +
-                              kEmoji + "A.txt -> " + kEmoji + "A.html\r\n" + kEmoji +
-                              "AB.txt -> " + kEmoji + "AB.html\r\n");
+                              "??.txt" + kRefused +
+                              "wide\\cafe.txt -> wide\\cafe.html (Shift_JIS)\r\n" + kEmoji +
+                              "A.txt -> " + kEmoji + "A.html (Shift_JIS)\r\n" + kEmoji +
+                              "AB.txt -> " + kEmoji + "AB.html (Shift_JIS)\r\n");
   EXPECT_EQ(Contents("wide\\cafe.html"), kestrova_test::Page("cafe.txt", "e"));
 }
 
