@@ -22,24 +22,38 @@ const char kHyou[] = "\x95\x5c";                            // 表
 
 namespace {
 
-void RemoveTree(const std::string& folder) {
-  WIN32_FIND_DATAA found;
-  HANDLE search = FindFirstFileA((folder + "\\*").c_str(), &found);
+// The ANSI text as CreateProcessA passes it on.
+std::wstring Wide(std::string_view ansi) {
+  int size = MultiByteToWideChar(CP_ACP, 0, ansi.data(), static_cast<int>(ansi.size()),
+                                 nullptr, 0);
+  std::wstring wide(static_cast<size_t>(size), L'\0');
+  MultiByteToWideChar(CP_ACP, 0, ansi.data(), static_cast<int>(ansi.size()), &wide[0], size);
+  return wide;
+}
+
+// Removes the folder and everything in it, by the wide functions: a name
+// the code page lacks has no ANSI name to remove it by. A symbolic link
+// is removed, never followed. False when the folder is still there.
+bool RemoveTree(const std::wstring& folder) {
+  WIN32_FIND_DATAW found;
+  HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &found);
   if (search != INVALID_HANDLE_VALUE) {
     do {
-      std::string name = found.cFileName;
-      if (name == "." || name == "..") continue;
-      std::string path = folder + "\\" + name;
-      if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+      const std::wstring name = found.cFileName;
+      if (name == L"." || name == L"..") continue;
+      const std::wstring path = folder + L"\\" + name;
+      if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 &&
+          (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
         RemoveTree(path);
       } else {
-        SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-        DeleteFileA(path.c_str());
+        SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+        DeleteFileW(path.c_str());
       }
-    } while (FindNextFileA(search, &found));
+    } while (FindNextFileW(search, &found));
     FindClose(search);
   }
-  RemoveDirectoryA(folder.c_str());
+  RemoveDirectoryW(folder.c_str());
+  return GetFileAttributesW(folder.c_str()) == INVALID_FILE_ATTRIBUTES;
 }
 
 }  // namespace
@@ -51,7 +65,7 @@ TemporaryCurrentDirectory::TemporaryCurrentDirectory() {
   char name[MAX_PATH];
   wsprintfA(name, "%skestrova-test-%lu-%d", base, GetCurrentProcessId(), ++counter);
   path_ = name;
-  RemoveTree(path_);
+  RemoveTree(Wide(path_));  // what a test ended by force left
   if (!CreateDirectoryA(path_.c_str(), nullptr)) {
     ADD_FAILURE() << "cannot create " << path_;
   }
@@ -65,7 +79,9 @@ TemporaryCurrentDirectory::TemporaryCurrentDirectory() {
 
 TemporaryCurrentDirectory::~TemporaryCurrentDirectory() {
   SetCurrentDirectoryA(previous_.c_str());
-  RemoveTree(path_);
+  // Left behind, it would take the name of a later test's folder whose
+  // process gets the same id.
+  if (!RemoveTree(Wide(path_))) ADD_FAILURE() << "cannot remove " << path_;
 }
 
 void WriteFileBytes(const std::string& path, const std::string& bytes) {
@@ -120,6 +136,44 @@ bool FileExists(const std::string& path) {
 
 void MakeFolder(const std::string& path) {
   ASSERT_TRUE(CreateDirectoryA(path.c_str(), nullptr)) << "cannot create " << path;
+}
+
+namespace {
+
+// Whether the folder holds an entry at path, a link to nothing included.
+bool HasEntry(const std::string& path) {
+  WIN32_FIND_DATAA found;
+  HANDLE search = FindFirstFileA(path.c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return false;
+  FindClose(search);
+  return true;
+}
+
+}  // namespace
+
+void MakeSymbolicLink(const std::string& target, const std::string& path) {
+  using UnixFileName = char*(CDECL*)(const wchar_t* path);
+  const auto unix_file_name = reinterpret_cast<UnixFileName>(reinterpret_cast<void*>(
+      GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name")));
+  ASSERT_NE(unix_file_name, nullptr) << "not under Wine";
+  char full[MAX_PATH];
+  const DWORD size = GetFullPathNameA(path.c_str(), sizeof full, full, nullptr);
+  ASSERT_TRUE(size > 0 && size < sizeof full) << path;
+  char* unix_path = unix_file_name(Wide(full).c_str());
+  ASSERT_NE(unix_path, nullptr) << path;
+  std::string command = "/bin/ln -s \"" + target + "\" \"" + unix_path + "\"";
+  HeapFree(GetProcessHeap(), 0, unix_path);
+  STARTUPINFOA startup = {};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process = {};
+  ASSERT_TRUE(CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                             &startup, &process))
+      << command;
+  for (HANDLE handle : {process.hThread, process.hProcess}) {
+    if (handle != nullptr) CloseHandle(handle);
+  }
+  for (int waited = 0; !HasEntry(path) && waited < 500; ++waited) Sleep(10);
+  ASSERT_TRUE(HasEntry(path)) << command;
 }
 
 // ---------------------------------------------------------------- drops
@@ -206,19 +260,6 @@ std::string WindowsPath(std::string_view path) {
   }
   return windows;
 }
-
-namespace {
-
-// The ANSI text as CreateProcessA passes it on.
-std::wstring Wide(std::string_view ansi) {
-  int size = MultiByteToWideChar(CP_ACP, 0, ansi.data(), static_cast<int>(ansi.size()),
-                                 nullptr, 0);
-  std::wstring wide(static_cast<size_t>(size), L'\0');
-  MultiByteToWideChar(CP_ACP, 0, ansi.data(), static_cast<int>(ansi.size()), &wide[0], size);
-  return wide;
-}
-
-}  // namespace
 
 DWORD RunProgram(std::string_view path, const std::string& arguments,
                  const StandardHandles& handles, const ProgramHooks& hooks) {
