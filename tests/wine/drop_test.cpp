@@ -119,11 +119,9 @@ class DropTest : public kestrova_test::DropFixture {
   const Titles& titles() const { return recorder_->titles(); }
 };
 
-// A source whose first read fails: a link to /proc/self/mem, which cannot
-// be read at its start.
-void MakeUnreadableSource(const std::string& path) {
-  kestrova_test::MakeSymbolicLink("/proc/self/mem", path);
-}
+// A source whose first read fails: /proc/self/mem cannot be read at its
+// start.
+constexpr char kUnreadable[] = "/proc/self/mem";
 
 ULONGLONG LastWrite(const std::string& path) {
   WIN32_FILE_ATTRIBUTE_DATA data;
@@ -338,7 +336,7 @@ TEST_F(DropTest, ASourceThatMayNotBeWrittenIsStillItsOwnDestination) {
 // A failure keeps the old page as it was and leaves no temporary file.
 TEST_F(DropTest, AFailureLeavesTheOldPageAsItWas) {
   MakeFolder(In("failing"));
-  MakeUnreadableSource(In("failing\\unreadable.txt"));
+  kestrova_test::SymbolicLink source(kUnreadable, In("failing\\unreadable.txt"));
   g_settings.SaveType = kestrova::FixedFolder;
   lstrcpyA(g_settings.SaveFolder, folder_.c_str());
   WriteFileBytes(In("unreadable.html"), "the old page");
@@ -353,7 +351,7 @@ TEST_F(DropTest, AFailureLeavesTheOldPageAsItWas) {
 TEST_F(DropTest, ThroughASymbolicLinkThePageReplacesTheTarget) {
   MakeFolder(In("real"));
   WriteFileBytes(In("real\\page.html"), "the old page");
-  kestrova_test::MakeSymbolicLink("real/page.html", In("link.html"));
+  kestrova_test::SymbolicLink link("real/page.html", In("link.html"));
   WriteFileBytes(In("link.txt"), "new");
   Drop({In("link.txt")});
   EXPECT_EQ(titles(), kFinished);
@@ -409,14 +407,14 @@ TEST_F(DropTest, ANegativeSaveTypeConvertsNothing) {
 }
 
 TEST_F(DropTest, AReadFailureRemovesThePage) {
-  MakeUnreadableSource(In("unreadable.txt"));
+  kestrova_test::SymbolicLink source(kUnreadable, In("unreadable.txt"));
   ExpectDropFails(In("unreadable.txt"), kReadFailed);
   EXPECT_EQ(kestrova_test::FolderNames(folder_), std::vector<std::string>{"unreadable.txt"});
 }
 
 // full.html, a link to /dev/full, takes no bytes.
 TEST_F(DropTest, AWriteFailureIsNoFinish) {
-  kestrova_test::MakeSymbolicLink("/dev/full", In("full.html"));
+  kestrova_test::SymbolicLink full("/dev/full", In("full.html"));
   WriteFileBytes(In("full.txt"), "more than nothing\r\n");
   ExpectDropFails(In("full.txt"), kWriteFailed);
   // The link to the device is still there.

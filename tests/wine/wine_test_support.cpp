@@ -32,8 +32,8 @@ std::wstring Wide(std::string_view ansi) {
 }
 
 // Removes the folder and everything in it, by the wide functions: a name
-// the code page lacks has no ANSI name to remove it by. A symbolic link
-// is removed, never followed. False when the folder is still there.
+// the code page lacks has no ANSI name to remove it by. (Symbolic links
+// are SymbolicLink's to remove.) False when the folder is still there.
 bool RemoveTree(const std::wstring& folder) {
   WIN32_FIND_DATAW found;
   HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &found);
@@ -42,8 +42,7 @@ bool RemoveTree(const std::wstring& folder) {
       const std::wstring name = found.cFileName;
       if (name == L"." || name == L"..") continue;
       const std::wstring path = folder + L"\\" + name;
-      if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 &&
-          (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
+      if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
         RemoveTree(path);
       } else {
         SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
@@ -149,31 +148,56 @@ bool HasEntry(const std::string& path) {
   return true;
 }
 
-}  // namespace
-
-void MakeSymbolicLink(const std::string& target, const std::string& path) {
+// The path in Linux's file system that Wine maps the Windows path to; ""
+// when there is none.
+std::string UnixPath(const std::string& path) {
   using UnixFileName = char*(CDECL*)(const wchar_t* path);
   const auto unix_file_name = reinterpret_cast<UnixFileName>(reinterpret_cast<void*>(
       GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name")));
-  ASSERT_NE(unix_file_name, nullptr) << "not under Wine";
   char full[MAX_PATH];
   const DWORD size = GetFullPathNameA(path.c_str(), sizeof full, full, nullptr);
-  ASSERT_TRUE(size > 0 && size < sizeof full) << path;
+  if (unix_file_name == nullptr || size == 0 || size >= sizeof full) return "";
   char* unix_path = unix_file_name(Wide(full).c_str());
-  ASSERT_NE(unix_path, nullptr) << path;
-  std::string command = "/bin/ln -s \"" + target + "\" \"" + unix_path + "\"";
+  if (unix_path == nullptr) return "";
+  std::string result = unix_path;
   HeapFree(GetProcessHeap(), 0, unix_path);
+  return result;
+}
+
+// Starts a Unix program, then waits up to 5 s for the entry at path to be
+// there or gone; false when it is not so by then.
+bool RunUnixUntil(std::string command, const std::string& path, bool there) {
   STARTUPINFOA startup = {};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process = {};
-  ASSERT_TRUE(CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                             &startup, &process))
-      << command;
+  if (!CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                      &startup, &process)) {
+    return false;
+  }
   for (HANDLE handle : {process.hThread, process.hProcess}) {
     if (handle != nullptr) CloseHandle(handle);
   }
-  for (int waited = 0; !HasEntry(path) && waited < 500; ++waited) Sleep(10);
-  ASSERT_TRUE(HasEntry(path)) << command;
+  for (int waited = 0; HasEntry(path) != there && waited < 500; ++waited) Sleep(10);
+  return HasEntry(path) == there;
+}
+
+}  // namespace
+
+SymbolicLink::SymbolicLink(const std::string& target, const std::string& path) : path_(path) {
+  const std::string unix_path = UnixPath(path);
+  if (unix_path.empty()) {
+    ADD_FAILURE() << "no Linux path for " << path;
+  } else if (!RunUnixUntil("/bin/ln -s \"" + target + "\" \"" + unix_path + "\"", path, true)) {
+    ADD_FAILURE() << "cannot link " << path << " to " << target;
+  } else {
+    unix_path_ = unix_path;
+  }
+}
+
+SymbolicLink::~SymbolicLink() {
+  if (unix_path_.empty()) return;
+  EXPECT_TRUE(RunUnixUntil("/bin/rm \"" + unix_path_ + "\"", path_, false))
+      << "cannot remove " << path_;
 }
 
 // ---------------------------------------------------------------- drops
