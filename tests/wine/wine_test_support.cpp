@@ -79,8 +79,15 @@ TemporaryCurrentDirectory::TemporaryCurrentDirectory() {
 TemporaryCurrentDirectory::~TemporaryCurrentDirectory() {
   SetCurrentDirectoryA(previous_.c_str());
   // Left behind, it would take the name of a later test's folder whose
-  // process gets the same id.
-  if (!RemoveTree(Wide(path_))) ADD_FAILURE() << "cannot remove " << path_;
+  // process gets the same id. The host of a console made for a program
+  // (CREATE_NEW_CONSOLE) keeps the program's current folder for some 200 ms
+  // after the program ends: it is tried for up to 5 s.
+  bool removed = RemoveTree(Wide(path_));
+  for (int tries = 0; !removed && tries < 50; ++tries) {
+    Sleep(100);
+    removed = RemoveTree(Wide(path_));
+  }
+  if (!removed) ADD_FAILURE() << "cannot remove " << path_;
 }
 
 void WriteFileBytes(const std::string& path, const std::string& bytes) {
