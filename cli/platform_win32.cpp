@@ -1,8 +1,9 @@
 // Windows: the arguments read from the wide command line, wildcards
 // expanded as Windows programs expand them, names written on the console
-// as typed, "/?", and the errors of a file in use. The runtime's own expansion (_dowildcard) is not used: under
-// Wine it keeps the quotes of every quoted argument, so "my memo.txt"
-// would not be found; and it would expand option values too.
+// as typed, "/?", and the errors of a file in use. The runtime's own
+// expansion (_dowildcard) is not used: under Wine it keeps the quotes of
+// every quoted argument, so "my memo.txt" would not be found; and it would
+// expand option values too.
 #include <windows.h>
 #include <shlwapi.h>
 
