@@ -102,6 +102,19 @@ DocumentOptions PageOptions(const CliOptions& options, ProgressLine& progress) {
   return document;
 }
 
+// Says that a FILE the code page cannot name is not converted, naming it
+// so that the user can tell which: on a console as typed, elsewhere in the
+// code page with where it came from ("?.txt (argument 2)").
+void ReportUnusable(ProgressLine& progress, const UnusableFile& file) {
+  constexpr std::string_view kDetail =
+      "its name has characters this program cannot use in this code page; not converted";
+  progress.ClearFor(stderr);
+  if (WriteOnConsoleAsTyped(file, kDetail)) return;
+  const std::string origin = file.argument != 0 ? "argument " + std::to_string(file.argument)
+                                                : "matched by " + file.pattern;
+  ReportFailure(progress, file.name + " (" + origin + ")", kDetail);
+}
+
 // Says that source became page, declaring charset, when asked to.
 void ReportConverted(const std::string& source, const std::string& page,
                      std::string_view charset, std::FILE* verbose_out, ProgressLine& progress) {
@@ -236,10 +249,8 @@ int Run(int argc, char** argv) {
   int status = kAllConverted;
   WrittenPages written(options.files, options.output_dir);
   ProgressLine progress(options.progress, options.files);
-  for (const std::string& name : options.unusable_files) {
-    ReportFailure(progress, name,
-                  "its name has characters this program cannot use in this code page; "
-                  "not converted");
+  for (const UnusableFile& file : options.unusable_files) {
+    ReportUnusable(progress, file);
     status = kSomeFailed;
   }
   const DocumentOptions document = PageOptions(options, progress);

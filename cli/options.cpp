@@ -279,7 +279,7 @@ bool ParseArguments(std::vector<std::string> arguments, const std::vector<bool>&
   for (size_t i = 0; i < arguments.size(); ++i) {
     if (!is_file[i]) continue;
     if (unusable[i]) {
-      options->unusable_files.push_back(std::move(arguments[i]));
+      options->unusable_files.push_back({std::move(arguments[i]), i + 1, {}, {}});
       continue;
     }
     if (files != i) arguments[files] = std::move(arguments[i]);  // never into itself

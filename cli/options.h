@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/platform.h"
 #include "engine/engine.h"
 
 namespace kestrova {
@@ -35,8 +36,8 @@ struct CliOptions {
   bool version = false;
   std::vector<std::string> files;
   // FILE operands whose names have characters the code page lacks
-  // (ReadArguments), as they reached the program: never converted.
-  std::vector<std::string> unusable_files;
+  // (ReadArguments), in their order: never converted.
+  std::vector<UnusableFile> unusable_files;
 };
 
 // Reads the arguments after the program name with getopt_long: options
@@ -49,9 +50,9 @@ struct CliOptions {
 // reentrant: getopt_long keeps its place in globals. The arguments' own
 // strings become files, so that a run of many files holds them once.
 // unusable[i] says that arguments[i] has characters the code page lacks
-// (ReadArguments): as a FILE it goes to unusable_files, never to files nor
-// taken for "/?"; as an option's value it is a usage error, since the
-// option would apply to every file.
+// (ReadArguments): as a FILE it goes to unusable_files with its place
+// (i + 1), never to files nor taken for "/?"; as an option's value it is a
+// usage error, since the option would apply to every file.
 bool ParseArguments(std::vector<std::string> arguments, const std::vector<bool>& unusable,
                     CliOptions* options, std::string* error);
 

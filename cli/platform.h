@@ -4,10 +4,23 @@
 #ifndef KESTROVA_CLI_PLATFORM_H_
 #define KESTROVA_CLI_PLATFORM_H_
 
+#include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kestrova {
+
+// A FILE whose name has characters the code page lacks (ReadArguments,
+// ExpandWildcards): it could be reached only under another name, so it is
+// never converted. Its name alone may not tell it from the others
+// ("é.txt" and "☃.txt" are both "?.txt"), so it keeps where it came from.
+struct UnusableFile {
+  std::string name;     // as the program has it: '?' for each such character
+  size_t argument = 0;  // a FILE given as such: its place among the arguments, from 1
+  std::string pattern;  // a name a pattern matched (argument 0): that pattern
+  std::wstring found;   // and the name as the search found it (Windows)
+};
 
 // The arguments after the program's name, as the program names files: in
 // the ANSI code page on Windows, the one the A functions take. There argv
@@ -16,7 +29,8 @@ namespace kestrova {
 // as "cafe.txt"), either of which may name another file. So they are read
 // again from the wide command line, split by the rules that split argv;
 // an argument with such a character holds '?' in its place, and its
-// (*unusable)[i] is true. Elsewhere the arguments are argv's, each usable.
+// (*unusable)[i] is true (WriteOnConsoleAsTyped finds it again by its
+// place). Elsewhere the arguments are argv's, each usable.
 // False when the command line cannot be read.
 bool ReadArguments(int argc, char** argv, std::vector<std::string>* arguments,
                    std::vector<bool>* unusable);
@@ -30,9 +44,17 @@ bool IsWildcardPattern(const std::string& operand);
 // in byte order. Windows hands patterns to the program as they are, and
 // its programs expand them; a pattern that matches nothing stays, and then
 // fails as a file that cannot be opened. A name matched that the code page
-// cannot hold goes to *unusable instead, as ReadArguments gives it. Only
+// cannot hold goes to *unusable instead, as ReadArguments gives it, with
+// the pattern; a pattern that matches such names only is gone. Only
 // operands are given: an option's value is never a pattern.
-void ExpandWildcards(std::vector<std::string>* operands, std::vector<std::string>* unusable);
+void ExpandWildcards(std::vector<std::string>* operands, std::vector<UnusableFile>* unusable);
+
+// Where the standard error is a console (Windows), writes on it
+// "kestrova: NAME: detail" with the file's name as it was typed or found,
+// in UTF-16 (WriteConsoleW), and is true; false where it is none, or the
+// line could not be written there: the caller then says it in the code
+// page.
+bool WriteOnConsoleAsTyped(const UnusableFile& file, std::string_view detail);
 
 // Whether an operand is the platform's own way of asking for help: "/?" on
 // Windows; none elsewhere.

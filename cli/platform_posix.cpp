@@ -13,7 +13,10 @@ bool ReadArguments(int argc, char** argv, std::vector<std::string>* arguments,
 // The shell has expanded every pattern before the program starts.
 bool IsWildcardPattern(const std::string&) { return false; }
 
-void ExpandWildcards(std::vector<std::string>*, std::vector<std::string>*) {}
+void ExpandWildcards(std::vector<std::string>*, std::vector<UnusableFile>*) {}
+
+// Every name is usable, and a terminal takes the bytes as they are.
+bool WriteOnConsoleAsTyped(const UnusableFile&, std::string_view) { return false; }
 
 bool IsHelpRequest(const std::string&) { return false; }
 

@@ -1,12 +1,14 @@
 // Windows: the arguments read from the wide command line, wildcards
-// expanded as Windows programs expand them, "/?", and the errors of a file
-// in use. The runtime's own expansion (_dowildcard) is not used: under
-// Wine it keeps the quotes of every quoted argument, so "my memo.txt"
-// would not be found; and it would expand option values too.
+// expanded as Windows programs expand them, names written on the console
+// as typed, "/?", and the errors of a file in use. The runtime's own
+// expansion (_dowildcard) is not used: under Wine it keeps the quotes of
+// every quoted argument, so "my memo.txt" would not be found; and it would
+// expand option values too.
 #include <windows.h>
 #include <shlwapi.h>
 
 #include <algorithm>
+#include <cstdio>
 
 #include "cli/platform.h"
 
@@ -24,6 +26,15 @@ int __cdecl __wgetmainargs(int* argc, wchar_t*** argv, wchar_t*** environment,
 
 namespace kestrova {
 namespace {
+
+// The arguments as the wide command line gives them, the program's name
+// first; false when it cannot be read.
+bool ReadWideArguments(int* count, wchar_t*** wide) {
+  wchar_t** environment = nullptr;
+  MsvcrtStartupInfo startup = {0};
+  *wide = nullptr;
+  return __wgetmainargs(count, wide, &environment, 0, &startup) >= 0 && *wide != nullptr;
+}
 
 // text in the ANSI code page with WideCharToMultiByte, into *ansi; false,
 // and *ansi empty, when the conversion fails.
@@ -83,10 +94,11 @@ size_t FolderLength(const std::string& path) {
 // argv does, so the search is by FindFirstFileW: the pattern came from the
 // wide command line unchanged, and goes back to it unchanged.
 void AddMatches(const std::string& pattern, std::vector<std::string>* names,
-                std::vector<std::string>* unusable) {
+                std::vector<UnusableFile>* unusable) {
   const std::string folder = pattern.substr(0, FolderLength(pattern));
+  const std::wstring wide_folder = FromAnsi(folder);
   std::vector<std::string> found_names;
-  std::vector<std::string> found_unusable;
+  std::vector<UnusableFile> found_unusable;
   WIN32_FIND_DATAW found;
   HANDLE search = FindFirstFileW(FromAnsi(pattern).c_str(), &found);
   if (search == INVALID_HANDLE_VALUE) return;
@@ -95,15 +107,30 @@ void AddMatches(const std::string& pattern, std::vector<std::string>* names,
       continue;
     }
     std::string name;
-    const bool usable = ToAnsi(found.cFileName, &name);
-    (usable ? found_names : found_unusable).push_back(folder + name);
+    if (ToAnsi(found.cFileName, &name)) {
+      found_names.push_back(folder + name);
+    } else {
+      found_unusable.push_back({folder + name, 0, pattern, wide_folder + found.cFileName});
+    }
   } while (FindNextFileW(search, &found));
   FindClose(search);
-  for (std::vector<std::string>* list : {&found_names, &found_unusable}) {
-    std::sort(list->begin(), list->end());
-  }
+  std::sort(found_names.begin(), found_names.end());
+  std::sort(found_unusable.begin(), found_unusable.end(),
+            [](const UnusableFile& a, const UnusableFile& b) { return a.name < b.name; });
   names->insert(names->end(), found_names.begin(), found_names.end());
   unusable->insert(unusable->end(), found_unusable.begin(), found_unusable.end());
+}
+
+// The file's name as it was typed (its argument, from the command line)
+// or found; empty when the command line cannot be read again.
+std::wstring TypedName(const UnusableFile& file) {
+  if (file.argument == 0) return file.found;
+  int count = 0;
+  wchar_t** wide = nullptr;
+  if (!ReadWideArguments(&count, &wide) || file.argument >= static_cast<size_t>(count)) {
+    return std::wstring();
+  }
+  return wide[file.argument];
 }
 
 }  // namespace
@@ -112,11 +139,7 @@ bool ReadArguments(int, char**, std::vector<std::string>* arguments,
                    std::vector<bool>* unusable) {
   int count = 0;
   wchar_t** wide = nullptr;
-  wchar_t** environment = nullptr;
-  MsvcrtStartupInfo startup = {0};
-  if (__wgetmainargs(&count, &wide, &environment, 0, &startup) < 0 || wide == nullptr) {
-    return false;
-  }
+  if (!ReadWideArguments(&count, &wide)) return false;
   for (int i = 1; i < count; ++i) {
     std::string argument;
     unusable->push_back(!ToAnsi(wide[i], &argument));
@@ -129,7 +152,7 @@ bool IsWildcardPattern(const std::string& operand) {
   return operand.find_first_of("*?", FolderLength(operand)) != std::string::npos;
 }
 
-void ExpandWildcards(std::vector<std::string>* operands, std::vector<std::string>* unusable) {
+void ExpandWildcards(std::vector<std::string>* operands, std::vector<UnusableFile>* unusable) {
   std::vector<std::string> expanded;
   for (std::string& operand : *operands) {
     const size_t expanded_before = expanded.size();
@@ -140,6 +163,20 @@ void ExpandWildcards(std::vector<std::string>* operands, std::vector<std::string
     }
   }
   *operands = std::move(expanded);
+}
+
+bool WriteOnConsoleAsTyped(const UnusableFile& file, std::string_view detail) {
+  HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
+  DWORD mode = 0;
+  if (!GetConsoleMode(error, &mode)) return false;
+  const std::wstring name = TypedName(file);
+  if (name.empty()) return false;
+  const std::wstring line =
+      L"kestrova: " + name + L": " + FromAnsi(std::string(detail)) + L"\r\n";
+  std::fflush(stderr);  // what went before it through stdio comes first
+  DWORD written = 0;
+  return WriteConsoleW(error, line.data(), static_cast<DWORD>(line.size()), &written,
+                       nullptr) != 0;
 }
 
 bool IsHelpRequest(const std::string& operand) { return operand == "/?"; }

@@ -1,6 +1,8 @@
 // What makes a file itself, whatever name reaches it: for telling that a
-// page is its own source, and which pages a run has written. POSIX and
-// Windows versions in file_identity_posix.cpp and file_identity_win32.cpp.
+// page is its own source, and which pages a run has written. A plain value
+// here, so that the engine's face (engine.h) brings no system header into
+// its includers; POSIX and Windows versions in file_identity_posix.cpp and
+// file_identity_win32.cpp.
 #ifndef KESTROVA_ENGINE_FILE_IDENTITY_H_
 #define KESTROVA_ENGINE_FILE_IDENTITY_H_
 
@@ -8,10 +10,12 @@
 #include <string>
 #include <tuple>
 
+// What the system tells of a file, declared only: the files that read it
+// include the system's headers themselves.
 #ifdef _WIN32
-#include <windows.h>
+struct _BY_HANDLE_FILE_INFORMATION;
 #else
-#include <sys/stat.h>
+struct stat;
 #endif
 
 namespace kestrova {
@@ -43,13 +47,9 @@ int ReadHandleIdentity(intptr_t handle, FileIdentity* identity);
 
 // The identity in what the system tells of a file.
 #ifdef _WIN32
-inline FileIdentity IdentityOf(const BY_HANDLE_FILE_INFORMATION& info) {
-  return {info.dwVolumeSerialNumber, (uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow};
-}
+FileIdentity IdentityOf(const _BY_HANDLE_FILE_INFORMATION& info);
 #else
-inline FileIdentity IdentityOf(const struct stat& info) {
-  return {static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino)};
-}
+FileIdentity IdentityOf(const struct stat& info);
 #endif
 
 }  // namespace kestrova

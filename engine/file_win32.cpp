@@ -31,7 +31,7 @@ std::string FinalPath(HANDLE file, const std::string& path) {
 constexpr DWORD kAllSharing = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
 // ERROR_DIRECTORY_NOT_SUPPORTED, which MinGW's headers lack: a folder
-// named as a source.
+// named as a source, or at a page's place.
 constexpr int kFolderNotFile = 336;
 
 // The temporary file and the record of it change only while this lock is
@@ -115,11 +115,13 @@ struct Place {
 // Looks at what is at path through one handle that asks for no data, so
 // that neither a read-only page nor one another program holds open hides
 // it, and nothing opens the page for writing before it is known; through
-// any link, the file the rename would replace.
+// any link, the file the rename would replace. A folder there is refused
+// as one: opened too (FILE_FLAG_BACKUP_SEMANTICS), so that it is not
+// taken for a file without rights.
 ConvertResult FindPlace(const std::string& path, Place* place) {
   place->target = path;
   HANDLE file = CreateFileA(path.c_str(), FILE_READ_ATTRIBUTES, kAllSharing, nullptr,
-                            OPEN_EXISTING, 0, nullptr);
+                            OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     DWORD error = GetLastError();
     if (error == ERROR_FILE_NOT_FOUND) return Succeeded();
@@ -131,11 +133,13 @@ ConvertResult FindPlace(const std::string& path, Place* place) {
   DWORD error = 0;
   if (!place->device) {
     place->target = FinalPath(file, path);
-    if (GetFileInformationByHandle(file, &info)) {
+    if (!GetFileInformationByHandle(file, &info)) {
+      error = GetLastError();
+    } else if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+      error = kFolderNotFile;
+    } else {
       place->identity = IdentityOf(info);
       place->read_only = (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0;
-    } else {
-      error = GetLastError();
     }
   }
   CloseHandle(file);

@@ -205,8 +205,9 @@ TEST(ParseArguments, UsageErrorsSayWhatIsWrong) {
 }
 
 // An argument with characters the code page lacks holds '?' for them
-// (ReadArguments): as a FILE it is set aside, never a pattern nor "/?"; as
-// an option's value, however given, a usage error naming the option.
+// (ReadArguments): as a FILE it is set aside with its place among the
+// arguments, never a pattern nor "/?"; as an option's value, however
+// given, a usage error naming the option.
 TEST(ParseArguments, ArgumentsTheCodePageCannotHold) {
   const struct {
     std::vector<std::string> arguments;
@@ -227,7 +228,9 @@ TEST(ParseArguments, ArgumentsTheCodePageCannotHold) {
     ASSERT_TRUE(parsed.ok) << parsed.error;
     EXPECT_FALSE(parsed.options.help);
     EXPECT_EQ(parsed.options.files, c.files);
-    EXPECT_EQ(parsed.options.unusable_files, std::vector<std::string>{c.arguments[c.unusable]});
+    ASSERT_EQ(parsed.options.unusable_files.size(), 1u);
+    EXPECT_EQ(parsed.options.unusable_files[0].name, c.arguments[c.unusable]);
+    EXPECT_EQ(parsed.options.unusable_files[0].argument, c.unusable + 1);
   }
 
   const std::string lacks = ": its value has characters this program cannot use in this code page";

@@ -389,6 +389,38 @@ TEST(Converter, APageReplacedByAFolderWhileWrittenIsNotSaidToBeInUse) {
   EXPECT_NE(GetFileAttributesA("out\\slow.html") & FILE_ATTRIBUTE_DIRECTORY, 0u);
 }
 
+// A folder at the page's place is said to be one, as the Linux build says
+// it, not with the "access denied" Windows gives for it; and refused before
+// any temporary file is made: the source, a pipe that this test ends only
+// once the run has ended or a temporary file has appeared, is not read.
+TEST(Converter, AFolderAtThePagesPlaceIsRefusedBeforeATemporaryIsMade) {
+  TemporaryCurrentDirectory directory;
+  MakeFolder("out");
+  MakeFolder("out\\slow.html");
+  kestrova_test::SlowSource source;
+  HANDLE process = nullptr;
+  std::vector<std::string> seen;  // out's names while the run went on
+  kestrova_test::ProgramHooks hooks;
+  hooks.before_start = [&](DWORD id) { process = OpenProcess(SYNCHRONIZE, FALSE, id); };
+  hooks.meanwhile = [&] {
+    ASSERT_NE(process, nullptr);
+    for (int waited = 0; WaitForSingleObject(process, 10) == WAIT_TIMEOUT && waited < 500;
+         ++waited) {
+      seen = kestrova_test::FolderNames("out");
+      if (seen.size() > 1) break;
+    }
+    source.End();
+  };
+  kestrova_test::ConsoleRun run = kestrova_test::RunConsoleProgram(
+      KESTROVA_CLI_EXE, "-o out " + source.path(), "", "", hooks);
+  if (process != nullptr) CloseHandle(process);
+  EXPECT_EQ(run.exit_code, 1u);
+  EXPECT_EQ(run.messages,
+            "kestrova: " + source.path() + ": cannot create out\\slow.html: Is a directory\r\n");
+  EXPECT_LE(seen.size(), 1u) << "a temporary file was made";
+  EXPECT_EQ(kestrova_test::FolderNames("out"), std::vector<std::string>{"slow.html"});
+}
+
 // Refused as the Linux build refuses a page without write permission: an
 // administrator would replace it (as root under Wine does).
 TEST(Converter, AReadOnlyPageIsRefused) {

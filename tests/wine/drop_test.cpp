@@ -4,7 +4,6 @@
 // written. One main window serves the whole suite.
 #include <windows.h>
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -119,6 +118,10 @@ class DropTest : public kestrova_test::DropFixture {
 
   const Titles& titles() const { return recorder_->titles(); }
 };
+
+// A source whose first read fails: /proc/self/mem cannot be read at its
+// start.
+constexpr char kUnreadable[] = "/proc/self/mem";
 
 ULONGLONG LastWrite(const std::string& path) {
   WIN32_FILE_ATTRIBUTE_DATA data;
@@ -332,27 +335,32 @@ TEST_F(DropTest, ASourceThatMayNotBeWrittenIsStillItsOwnDestination) {
 
 // A failure keeps the old page as it was and leaves no temporary file.
 TEST_F(DropTest, AFailureLeavesTheOldPageAsItWas) {
-  std::string failing = kestrova_test::WindowsPath(KESTROVA_FAILING_FILES);
+  MakeFolder(In("failing"));
+  kestrova_test::SymbolicLink source(kUnreadable, In("failing\\unreadable.txt"));
   g_settings.SaveType = kestrova::FixedFolder;
   lstrcpyA(g_settings.SaveFolder, folder_.c_str());
   WriteFileBytes(In("unreadable.html"), "the old page");
-  ExpectDropFails(failing + "\\unreadable.txt", kReadFailed);
+  ExpectDropFails(In("failing\\unreadable.txt"), kReadFailed);
   EXPECT_EQ(Page(In("unreadable.html")), "the old page");
-  EXPECT_EQ(kestrova_test::FolderNames(folder_), std::vector<std::string>{"unreadable.html"});
+  EXPECT_EQ(kestrova_test::FolderNames(folder_),
+            (std::vector<std::string>{"failing", "unreadable.html"}));
 }
 
-// link.html, a symbolic link to real\page.html made by the build: the new
-// page replaces the link's target, and the link stays.
+// link.html, a symbolic link to real\page.html: the new page replaces the
+// link's target, and the link stays.
 TEST_F(DropTest, ThroughASymbolicLinkThePageReplacesTheTarget) {
-  std::string linked = kestrova_test::WindowsPath(KESTROVA_LINKED_PAGE);
-  WriteFileBytes(linked + "\\real\\page.html", "the old page");
-  WriteFileBytes(linked + "\\link.txt", "new");
-  Drop({linked + "\\link.txt"});
+  MakeFolder(In("real"));
+  WriteFileBytes(In("real\\page.html"), "the old page");
+  kestrova_test::SymbolicLink link("real/page.html", In("link.html"));
+  WriteFileBytes(In("link.txt"), "new");
+  Drop({In("link.txt")});
   EXPECT_EQ(titles(), kFinished);
-  std::string page = Page(linked + "\\real\\page.html");
+  std::string page = Page(In("real\\page.html"));
   EXPECT_NE(page.find("<TITLE>link.txt</TITLE>"), std::string::npos);
-  EXPECT_EQ(Page(linked + "\\link.html"), page);
-  EXPECT_EQ(kestrova_test::FolderNames(linked + "\\real"), std::vector<std::string>{"page.html"});
+  EXPECT_EQ(Page(In("link.html")), page);
+  EXPECT_EQ(kestrova_test::FolderNames(In("real")), std::vector<std::string>{"page.html"});
+  EXPECT_EQ(kestrova_test::FolderNames(folder_),
+            (std::vector<std::string>{"link.html", "link.txt", "real"}));
 }
 
 TEST_F(DropTest, ADestinationBeyondMaxPathIsRefused) {
@@ -398,21 +406,20 @@ TEST_F(DropTest, ANegativeSaveTypeConvertsNothing) {
   EXPECT_FALSE(FileExists(In("a.html")));
 }
 
-// Files that fail on a read or a write, prepared by the build: reading
-// unreadable.txt fails at once, full.html takes no bytes.
 TEST_F(DropTest, AReadFailureRemovesThePage) {
-  std::string failing = kestrova_test::WindowsPath(KESTROVA_FAILING_FILES);
-  ExpectDropFails(failing + "\\unreadable.txt", kReadFailed);
-  EXPECT_FALSE(FileExists(failing + "\\unreadable.html"));
+  kestrova_test::SymbolicLink source(kUnreadable, In("unreadable.txt"));
+  ExpectDropFails(In("unreadable.txt"), kReadFailed);
+  EXPECT_EQ(kestrova_test::FolderNames(folder_), std::vector<std::string>{"unreadable.txt"});
 }
 
+// full.html, a link to /dev/full, takes no bytes.
 TEST_F(DropTest, AWriteFailureIsNoFinish) {
-  std::string failing = kestrova_test::WindowsPath(KESTROVA_FAILING_FILES);
-  WriteFileBytes(failing + "\\full.txt", "more than nothing\r\n");
-  ExpectDropFails(failing + "\\full.txt", kWriteFailed);
+  kestrova_test::SymbolicLink full("/dev/full", In("full.html"));
+  WriteFileBytes(In("full.txt"), "more than nothing\r\n");
+  ExpectDropFails(In("full.txt"), kWriteFailed);
   // The link to the device is still there.
-  std::vector<std::string> names = kestrova_test::FolderNames(failing);
-  EXPECT_NE(std::find(names.begin(), names.end(), "full.html"), names.end());
+  EXPECT_EQ(kestrova_test::FolderNames(folder_),
+            (std::vector<std::string>{"full.html", "full.txt"}));
 }
 
 }  // namespace

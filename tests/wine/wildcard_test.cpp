@@ -108,6 +108,21 @@ TEST_F(WildcardTest, PatternMatchingNothingIsSaidToMatchNothing) {
   EXPECT_TRUE(FileExists("out\\a.html"));
 }
 
+// Only the last part of a path is a pattern, as for cmd.exe: a wildcard in
+// its folder part ("s?b" would match the folder sub) is a name the system
+// refuses, and said in its words.
+TEST_F(WildcardTest, AWildcardInTheFolderPartIsNoPattern) {
+  for (const char* file : {"no*where\\memo.txt", "s?b\\" "\x95\x5c" "1.txt"}) {
+    SCOPED_TRACE(file);
+    kestrova_test::ConsoleRun run = RunConverter(std::string("\"") + file + "\"");
+    EXPECT_EQ(run.exit_code, 1u);
+    const std::string start = "kestrova: " + std::string(file) + ": cannot open: ";
+    EXPECT_EQ(run.messages.compare(0, start.size(), start), 0) << run.messages;
+    EXPECT_EQ(run.messages.find("pattern"), std::string::npos) << run.messages;
+  }
+  EXPECT_FALSE(FileExists("sub\\" + kHyou + "1.html"));
+}
+
 // An option's value is never a pattern, however it is given: "*.txt" as a
 // title stays the title and converts no file, "out?" is a folder's name
 // (that does not exist), "*.txt" is no character set. After "--" the
@@ -173,6 +188,43 @@ class CodePageTest : public WildcardTest {
     return kestrova_test::RunConsoleProgram(KESTROVA_CLI_EXE, arguments);
   }
 
+  // Runs kestrova.exe with a new console of this process's own, 200
+  // columns wide, as its standard output and error; the console's rows
+  // that hold text, without their trailing spaces. This process's standard
+  // handles are its own again afterwards.
+  static std::vector<std::wstring> RunOnAConsole(const std::wstring& arguments,
+                                                 DWORD* exit_code) {
+    const DWORD kinds[] = {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE};
+    HANDLE own[3];
+    for (int i = 0; i < 3; ++i) own[i] = GetStdHandle(kinds[i]);
+    FreeConsole();
+    std::vector<std::wstring> rows;
+    if (!AllocConsole()) {
+      ADD_FAILURE() << "no console: error " << GetLastError();
+      return rows;
+    }
+    SECURITY_ATTRIBUTES inherited = {sizeof inherited, nullptr, TRUE};
+    HANDLE console = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE, &inherited, OPEN_EXISTING, 0,
+                                 nullptr);
+    constexpr SHORT kColumns = 200;
+    constexpr SHORT kRows = 40;
+    EXPECT_TRUE(SetConsoleScreenBufferSize(console, {kColumns, kRows}));
+    *exit_code = kestrova_test::RunProgram(KESTROVA_CLI_EXE, arguments,
+                                           {nullptr, console, console});
+    for (SHORT y = 0; y < kRows; ++y) {
+      std::wstring row(kColumns, L' ');
+      DWORD got = 0;
+      ReadConsoleOutputCharacterW(console, &row[0], kColumns, {0, y}, &got);
+      row.resize(row.find_last_not_of(L' ') + 1);
+      if (!row.empty()) rows.push_back(row);
+    }
+    CloseHandle(console);
+    FreeConsole();
+    for (int i = 0; i < 3; ++i) SetStdHandle(kinds[i], own[i]);
+    return rows;
+  }
+
   // 絵文字, in Shift_JIS, in the folder.
   const std::string kEmoji = "wide\\\x8a\x47\x95\xb6\x8e\x9a";
   const std::string kRefused =
@@ -180,7 +232,9 @@ class CodePageTest : public WildcardTest {
 };
 
 // Such a FILE is refused and the others converted; such an option's value
-// is a usage error, the folder "e" that stands for "é" left alone.
+// is a usage error, the folder "e" that stands for "é" left alone. Where
+// the messages go to a file, each such FILE is told by its place among the
+// arguments, since its name in the code page may be another's.
 TEST_F(CodePageTest, AnArgumentWithACharacterTheCodePageLacksNamesNoOtherFile) {
   MakeFolder("e");
   const struct {
@@ -189,10 +243,13 @@ TEST_F(CodePageTest, AnArgumentWithACharacterTheCodePageLacksNamesNoOtherFile) {
     std::string messages;
   } cases[] = {
       {L"-v wide\\絵文字😀.txt a.txt", 1,
-       "kestrova: " + kEmoji + "??.txt" + kRefused + "a.txt -> a.html (Shift_JIS)\r\n"},
-      {L"-- wide\\café.txt", 1, "kestrova: wide\\caf?.txt" + kRefused},
+       "kestrova: " + kEmoji + "??.txt (argument 2)" + kRefused + "a.txt -> a.html (Shift_JIS)\r\n"},
+      {L"-- wide\\café.txt", 1, "kestrova: wide\\caf?.txt (argument 2)" + kRefused},
+      {L"é.txt ☃.txt 😀.txt", 1,
+       "kestrova: ?.txt (argument 1)" + kRefused + "kestrova: ?.txt (argument 2)" + kRefused +
+           "kestrova: ??.txt (argument 3)" + kRefused},
       // 丂 is not in code page 932: a lone '?' that is not "/?".
-      {L"/丂", 1, "kestrova: /?" + kRefused},
+      {L"/丂", 1, "kestrova: /? (argument 1)" + kRefused},
       {L"-o é wide\\cafe.txt", 2,
        "kestrova: option -o: its value has characters this program cannot use in this "
        "code page\r\nTry 'kestrova --help'.\r\n"},
@@ -211,16 +268,49 @@ TEST_F(CodePageTest, AnArgumentWithACharacterTheCodePageLacksNamesNoOtherFile) {
 }
 
 // A pattern's matches go by their own names: those the code page lacks are
-// refused (first), the others converted each once.
+// refused (first), told by the pattern, the others converted each once. A
+// pattern that matches such names only is said to match them, not to
+// match nothing.
 TEST_F(CodePageTest, APatternRefusesTheNamesItMatchesThatTheCodePageLacks) {
+  const std::string matched = " (matched by wide\\*.txt)";
   kestrova_test::ConsoleRun run = RunWide(L"-v wide\\*.txt");
   EXPECT_EQ(run.exit_code, 1u);
-  EXPECT_EQ(run.messages, "kestrova: wide\\caf?.txt" + kRefused + "kestrova: " + kEmoji +
-                              "??.txt" + kRefused +
-                              "wide\\cafe.txt -> wide\\cafe.html (Shift_JIS)\r\n" + kEmoji +
-                              "A.txt -> " + kEmoji + "A.html (Shift_JIS)\r\n" + kEmoji +
-                              "AB.txt -> " + kEmoji + "AB.html (Shift_JIS)\r\n");
+  EXPECT_EQ(run.messages, "kestrova: wide\\caf?.txt" + matched + kRefused + "kestrova: " +
+                              kEmoji + "??.txt" + matched + kRefused +
+                              "wide\\cafe.txt -> wide\\cafe.html (Shift_JIS)\r\n" + kEmoji + "A.txt -> " +
+                              kEmoji + "A.html (Shift_JIS)\r\n" + kEmoji + "AB.txt -> " + kEmoji +
+                              "AB.html (Shift_JIS)\r\n");
   EXPECT_EQ(Contents("wide\\cafe.html"), kestrova_test::Page("cafe.txt", "e"));
+
+  MakeFolder("lacking");
+  for (const wchar_t* name : {L"lacking\\é.txt", L"lacking\\☃.txt"}) {
+    HANDLE file = CreateFileW(name, GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+    EXPECT_NE(file, INVALID_HANDLE_VALUE);
+    CloseHandle(file);
+  }
+  run = RunWide(L"lacking\\*.txt a.txt");
+  EXPECT_EQ(run.exit_code, 1u);
+  const std::string lacking = "kestrova: lacking\\?.txt (matched by lacking\\*.txt)" + kRefused;
+  EXPECT_EQ(run.messages, lacking + lacking);
+  EXPECT_TRUE(FileExists("a.html"));
+}
+
+// On a console each such name is written as it was typed or found, in
+// UTF-16, so that the user sees which file it is.
+TEST_F(CodePageTest, OnAConsoleEachIsNamedAsItWasTypedOrFound) {
+  DWORD exit_code = 0;
+  const std::vector<std::wstring> rows =
+      RunOnAConsole(L"-v é.txt ☃.txt 😀.txt wide\\caf?.txt", &exit_code);
+  EXPECT_EQ(exit_code, 1u);
+  const std::wstring refused =
+      L": its name has characters this program cannot use in this code page; not converted";
+  EXPECT_EQ(rows, (std::vector<std::wstring>{
+                      L"kestrova: é.txt" + refused,
+                      L"kestrova: ☃.txt" + refused,
+                      L"kestrova: 😀.txt" + refused,
+                      L"kestrova: wide\\café.txt" + refused,
+                      L"wide\\cafe.txt -> wide\\cafe.html (Shift_JIS)",
+                  }));
 }
 
 }  // namespace

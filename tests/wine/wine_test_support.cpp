@@ -22,24 +22,37 @@ const char kHyou[] = "\x95\x5c";                            // 表
 
 namespace {
 
-void RemoveTree(const std::string& folder) {
-  WIN32_FIND_DATAA found;
-  HANDLE search = FindFirstFileA((folder + "\\*").c_str(), &found);
+// The ANSI text as CreateProcessA passes it on.
+std::wstring Wide(std::string_view ansi) {
+  int size = MultiByteToWideChar(CP_ACP, 0, ansi.data(), static_cast<int>(ansi.size()),
+                                 nullptr, 0);
+  std::wstring wide(static_cast<size_t>(size), L'\0');
+  MultiByteToWideChar(CP_ACP, 0, ansi.data(), static_cast<int>(ansi.size()), &wide[0], size);
+  return wide;
+}
+
+// Removes the folder and everything in it, by the wide functions: a name
+// the code page lacks has no ANSI name to remove it by. (Symbolic links
+// are SymbolicLink's to remove.) False when the folder is still there.
+bool RemoveTree(const std::wstring& folder) {
+  WIN32_FIND_DATAW found;
+  HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &found);
   if (search != INVALID_HANDLE_VALUE) {
     do {
-      std::string name = found.cFileName;
-      if (name == "." || name == "..") continue;
-      std::string path = folder + "\\" + name;
-      if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+      const std::wstring name = found.cFileName;
+      if (name == L"." || name == L"..") continue;
+      const std::wstring path = folder + L"\\" + name;
+      if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
         RemoveTree(path);
       } else {
-        SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-        DeleteFileA(path.c_str());
+        SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+        DeleteFileW(path.c_str());
       }
-    } while (FindNextFileA(search, &found));
+    } while (FindNextFileW(search, &found));
     FindClose(search);
   }
-  RemoveDirectoryA(folder.c_str());
+  RemoveDirectoryW(folder.c_str());
+  return GetFileAttributesW(folder.c_str()) == INVALID_FILE_ATTRIBUTES;
 }
 
 }  // namespace
@@ -51,7 +64,7 @@ TemporaryCurrentDirectory::TemporaryCurrentDirectory() {
   char name[MAX_PATH];
   wsprintfA(name, "%skestrova-test-%lu-%d", base, GetCurrentProcessId(), ++counter);
   path_ = name;
-  RemoveTree(path_);
+  RemoveTree(Wide(path_));  // what a test ended by force left
   if (!CreateDirectoryA(path_.c_str(), nullptr)) {
     ADD_FAILURE() << "cannot create " << path_;
   }
@@ -65,7 +78,16 @@ TemporaryCurrentDirectory::TemporaryCurrentDirectory() {
 
 TemporaryCurrentDirectory::~TemporaryCurrentDirectory() {
   SetCurrentDirectoryA(previous_.c_str());
-  RemoveTree(path_);
+  // Left behind, it would take the name of a later test's folder whose
+  // process gets the same id. The host of a console made for a program
+  // (CREATE_NEW_CONSOLE) keeps the program's current folder for some 200 ms
+  // after the program ends: it is tried for up to 5 s.
+  bool removed = RemoveTree(Wide(path_));
+  for (int tries = 0; !removed && tries < 50; ++tries) {
+    Sleep(100);
+    removed = RemoveTree(Wide(path_));
+  }
+  if (!removed) ADD_FAILURE() << "cannot remove " << path_;
 }
 
 void WriteFileBytes(const std::string& path, const std::string& bytes) {
@@ -120,6 +142,69 @@ bool FileExists(const std::string& path) {
 
 void MakeFolder(const std::string& path) {
   ASSERT_TRUE(CreateDirectoryA(path.c_str(), nullptr)) << "cannot create " << path;
+}
+
+namespace {
+
+// Whether the folder holds an entry at path, a link to nothing included.
+bool HasEntry(const std::string& path) {
+  WIN32_FIND_DATAA found;
+  HANDLE search = FindFirstFileA(path.c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return false;
+  FindClose(search);
+  return true;
+}
+
+// The path in Linux's file system that Wine maps the Windows path to; ""
+// when there is none.
+std::string UnixPath(const std::string& path) {
+  using UnixFileName = char*(CDECL*)(const wchar_t* path);
+  const auto unix_file_name = reinterpret_cast<UnixFileName>(reinterpret_cast<void*>(
+      GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name")));
+  char full[MAX_PATH];
+  const DWORD size = GetFullPathNameA(path.c_str(), sizeof full, full, nullptr);
+  if (unix_file_name == nullptr || size == 0 || size >= sizeof full) return "";
+  char* unix_path = unix_file_name(Wide(full).c_str());
+  if (unix_path == nullptr) return "";
+  std::string result = unix_path;
+  HeapFree(GetProcessHeap(), 0, unix_path);
+  return result;
+}
+
+// Starts a Unix program, then waits up to 5 s for the entry at path to be
+// there or gone; false when it is not so by then.
+bool RunUnixUntil(std::string command, const std::string& path, bool there) {
+  STARTUPINFOA startup = {};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process = {};
+  if (!CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                      &startup, &process)) {
+    return false;
+  }
+  for (HANDLE handle : {process.hThread, process.hProcess}) {
+    if (handle != nullptr) CloseHandle(handle);
+  }
+  for (int waited = 0; HasEntry(path) != there && waited < 500; ++waited) Sleep(10);
+  return HasEntry(path) == there;
+}
+
+}  // namespace
+
+SymbolicLink::SymbolicLink(const std::string& target, const std::string& path) : path_(path) {
+  const std::string unix_path = UnixPath(path);
+  if (unix_path.empty()) {
+    ADD_FAILURE() << "no Linux path for " << path;
+  } else if (!RunUnixUntil("/bin/ln -s \"" + target + "\" \"" + unix_path + "\"", path, true)) {
+    ADD_FAILURE() << "cannot link " << path << " to " << target;
+  } else {
+    unix_path_ = unix_path;
+  }
+}
+
+SymbolicLink::~SymbolicLink() {
+  if (unix_path_.empty()) return;
+  EXPECT_TRUE(RunUnixUntil("/bin/rm \"" + unix_path_ + "\"", path_, false))
+      << "cannot remove " << path_;
 }
 
 // ---------------------------------------------------------------- drops
@@ -206,19 +291,6 @@ std::string WindowsPath(std::string_view path) {
   }
   return windows;
 }
-
-namespace {
-
-// The ANSI text as CreateProcessA passes it on.
-std::wstring Wide(std::string_view ansi) {
-  int size = MultiByteToWideChar(CP_ACP, 0, ansi.data(), static_cast<int>(ansi.size()),
-                                 nullptr, 0);
-  std::wstring wide(static_cast<size_t>(size), L'\0');
-  MultiByteToWideChar(CP_ACP, 0, ansi.data(), static_cast<int>(ansi.size()), &wide[0], size);
-  return wide;
-}
-
-}  // namespace
 
 DWORD RunProgram(std::string_view path, const std::string& arguments,
                  const StandardHandles& handles, const ProgramHooks& hooks) {

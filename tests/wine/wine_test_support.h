@@ -39,6 +39,25 @@ bool ReadFileBytes(const std::string& path, std::string* bytes);
 std::string Contents(const std::string& path);
 bool FileExists(const std::string& path);
 void MakeFolder(const std::string& path);
+
+// A symbolic link at path to target, as the link holds it
+// ("real/page.html", "/dev/full"), made for a test and removed when the
+// object goes, so that no run can spoil it for the next. Wine 8 can
+// neither make one (CreateSymbolicLinkW reports success and makes nothing)
+// nor remove one (DeleteFileW removes its target instead): the Unix ln and
+// rm do both, which Wine starts for CreateProcess without a handle to wait
+// on, so the link itself is waited for (up to 5 s, else the test fails).
+class SymbolicLink {
+ public:
+  SymbolicLink(const std::string& target, const std::string& path);
+  ~SymbolicLink();
+  SymbolicLink(const SymbolicLink&) = delete;
+  SymbolicLink& operator=(const SymbolicLink&) = delete;
+
+ private:
+  std::string path_;
+  std::string unix_path_;  // "" when the link was not made
+};
 // The names in a folder, sorted, without "." and "..".
 std::vector<std::string> FolderNames(const std::string& folder);
 
