@@ -57,7 +57,8 @@ class CheckedSource : public ByteSource {
     ++places->count;
     if (places->start == nullptr) {
       places->start = buffer;
-      EXPECT_TRUE(Aligned(buffer)) << "the first " << kind << " at " << static_cast<const void*>(buffer);
+      EXPECT_TRUE(Aligned(buffer)) << "the first " << kind << " at "
+                                   << static_cast<const void*>(buffer);
       return;
     }
     if (buffer == places->start) return;
