@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the converter and the floor and runs the benchmark:
-#   bash bench/bench.sh [--shm] [ROUNDS]
+#   bash bench/bench.sh [--shm] [ROUNDS] [--many-small-files]
 # Corpora are kept in build/bench between runs; with --shm they are made
 # in /dev/shm instead (a memory file system, so disk speed drops out) and
 # removed at the end.

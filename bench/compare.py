@@ -50,18 +50,14 @@ def main():
         if not os.path.exists(source):
             run.make_corpus(corpus, run.CORPUS_MB, source)
         page = os.path.join(workdir, f"{corpus}.html")
-        for links in (True, False):
-            options = [] if links else ["--no-link"]
+        for links, options, _ in run.LINK_SETTINGS:
             commands = ([a, "-o", workdir, source] + options,
                         [b, "-o", workdir, source] + options + b_args)
             a_s, b_s, ratio = paired(commands, rounds, lambda: run.remove(page), memory)
-            case = f"{corpus}, links {'on' if links else 'off'}"
+            case = f"{corpus}, links {links}"
             print(f"{case:24} {a_s:7.3f} {b_s:7.3f} {ratio:6.3f}", flush=True)
         run.remove(page)
-    folder = os.path.join(workdir, "small")
-    if not os.path.isdir(os.path.join(folder, "src")):
-        run.make_corpus("small", run.SMALL_FILES, os.path.join(folder, "src"))
-    names = sorted(os.path.join("src", name) for name in os.listdir(os.path.join(folder, "src")))
+    folder, names = run.small_corpus(workdir, run.SMALL_FILES)
     out = os.path.join(folder, "out")
 
     def fresh_out():

@@ -3,7 +3,9 @@
 // same buffer, without looking at a byte. The benchmark measures the
 // converter against it. The block is the floor's own, whatever the
 // converter reads in, so that a converter made slower by its block size
-// shows as slower.
+// shows as slower; the buffer starts at a page, as the converter's do,
+// where the system copies fastest, so that a converter made slower by
+// its buffers' places shows too.
 //
 //   floor SOURCE OUT PAGE_SIZE
 #include <fcntl.h>
@@ -12,10 +14,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <new>
 
 namespace {
 
 constexpr size_t kBlock = 1024 * 1024;
+constexpr std::align_val_t kPage{4096};
+
+struct AlignedDelete {
+  void operator()(unsigned char* data) const { ::operator delete[](data, kPage); }
+};
 
 bool WriteAll(int fd, const unsigned char* data, size_t size) {
   while (size > 0) {
@@ -49,7 +57,8 @@ int main(int argc, char** argv) {
   // pace with the reads as the converter's do; the buffer holds the
   // largest grown block.
   size_t capacity = kBlock * (static_cast<size_t>(growth) + 2);
-  std::unique_ptr<unsigned char[]> buffer(new unsigned char[capacity]);
+  std::unique_ptr<unsigned char[], AlignedDelete> buffer(
+      static_cast<unsigned char*>(::operator new[](capacity, kPage)));
   size_t read_total = 0, written = 0;
   for (;;) {
     ssize_t n = read(in, buffer.get(), kBlock);

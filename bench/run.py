@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Measures the command-line converter against the floor.
 
-  run.py KESTROVA FLOOR WORKDIR [ROUNDS]
+  run.py KESTROVA FLOOR WORKDIR [ROUNDS] [--many-small-files]
 
 The floor (floor.cpp) reads the source in 1 MiB blocks, its own whatever
 the converter reads in, and writes a file as large as the converter's page
@@ -15,9 +15,12 @@ of each, the median of the per-round ratios converter/floor and the
 converter's peak resident memory.
 
 Then the batch case: many small files converted by one command with
-relative names, against `cp` of the same files, alternating.
+relative names, against `cp` of the same files, alternating: 10,000 of
+them, and with --many-small-files 100,000 too, where only the memory has a
+target (the record of written pages grows with the files).
 """
 import os
+import resource
 import shutil
 import statistics
 import subprocess
@@ -27,13 +30,12 @@ import time
 CORPUS_MB = 200
 CORPORA = ("japanese", "english", "lines")
 # The link settings, with their converter options and targets (converter/floor).
-# Inline addresses are held and looked at byte by byte: about 1.3 to 1.5
-# times the time of links after addresses on the prose corpora.
-LINK_SETTINGS = (("on", [], 2.2), ("inline", ["--link-style=inline"], 3.2),
-                 ("off", ["--no-link"], 1.6))
+LINK_SETTINGS = (("on", [], 1.4), ("inline", ["--link-style=inline"], 1.4),
+                 ("off", ["--no-link"], 1.2))
 MEMORY_TARGET_MIB = 8
 SMALL_FILES = 10000
-SMALL_TARGET = 1.3  # converter/cp
+SMALL_TARGET = 1.2  # converter/cp
+MANY_SMALL_FILES = 100000
 
 
 def remove(path):
@@ -122,13 +124,32 @@ def bench_large(kestrova, floor, workdir, rounds):
     return met
 
 
-def bench_small(kestrova, workdir, rounds):
-    """Prints the batch line; True if its target is met."""
-    folder = os.path.join(workdir, "small")
+def small_corpus(workdir, count):
+    """The folder of count small files, made when missing, and their names
+    relative to it."""
+    folder = os.path.join(workdir, f"small-{count}")
     if not os.path.isdir(os.path.join(folder, "src")):
-        make_corpus("small", SMALL_FILES, os.path.join(folder, "src"))
+        make_corpus("small", count, os.path.join(folder, "src"))
     names = sorted(os.path.join("src", name)
                    for name in os.listdir(os.path.join(folder, "src")))
+    allow_command_line(names)
+    return folder, names
+
+
+def allow_command_line(arguments):
+    """Raises the stack limit, a quarter of which bounds the command lines
+    of the commands started from here, where arguments need it."""
+    need = 8 * sum(len(argument) + 1 + 8 for argument in arguments)
+    soft, hard = resource.getrlimit(resource.RLIMIT_STACK)
+    if soft != resource.RLIM_INFINITY and soft < need:
+        resource.setrlimit(resource.RLIMIT_STACK,
+                           (need if hard == resource.RLIM_INFINITY else min(need, hard), hard))
+
+
+def bench_small(kestrova, workdir, rounds, count, time_target):
+    """Prints the batch line; True if its targets are met (time_target
+    None: the memory's only)."""
+    folder, names = small_corpus(workdir, count)
     out = os.path.join(folder, "out")
     memory = os.path.join(workdir, "peak.txt")
     commands = {
@@ -146,21 +167,28 @@ def bench_small(kestrova, workdir, rounds):
             if name == "ours":
                 peak = max(peak, rss)
     ratio = statistics.median(o / c for o, c in zip(times["ours"], times["cp"]))
+    target = f"target {time_target:.1f}" if time_target else "no target"
     print(f"{len(names)} small files: {statistics.median(times['ours']):.2f} s, "
           f"cp {statistics.median(times['cp']):.2f} s, ratio {ratio:.2f} "
-          f"(target {SMALL_TARGET:.1f}), peak {peak / 1024:.1f} MiB", flush=True)
+          f"({target}), peak {peak / 1024:.1f} MiB", flush=True)
     remove(out)
     remove(memory)
-    return ratio <= SMALL_TARGET and peak / 1024 < MEMORY_TARGET_MIB
+    return (time_target is None or ratio <= time_target) and peak / 1024 < MEMORY_TARGET_MIB
 
 
 def main():
-    kestrova, floor, workdir = (os.path.abspath(path) for path in sys.argv[1:4])
-    rounds = int(sys.argv[4]) if len(sys.argv) > 4 else 7
+    args = sys.argv[1:]
+    many = "--many-small-files" in args
+    if many:
+        args.remove("--many-small-files")
+    kestrova, floor, workdir = (os.path.abspath(path) for path in args[:3])
+    rounds = int(args[3]) if len(args) > 3 else 7
     os.makedirs(workdir, exist_ok=True)
     print(f"in {workdir}, {rounds} rounds")
     met = bench_large(kestrova, floor, workdir, rounds)
-    met = bench_small(kestrova, workdir, rounds) and met
+    met = bench_small(kestrova, workdir, rounds, SMALL_FILES, SMALL_TARGET) and met
+    if many:
+        met = bench_small(kestrova, workdir, rounds, MANY_SMALL_FILES, None) and met
     print("targets met" if met else "TARGETS MISSED")
     return 0 if met else 1
 

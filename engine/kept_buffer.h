@@ -1,14 +1,26 @@
 // Large buffers that each thread keeps from one conversion to the next, so
 // that a batch of small files maps and faults their memory once instead of
 // for every file.
+//
+// Offers
+//   - KeptBuffer: a buffer of a fixed size that starts at a page's start;
+//   - kBufferAlignment: that alignment.
 #ifndef KESTROVA_ENGINE_KEPT_BUFFER_H_
 #define KESTROVA_ENGINE_KEPT_BUFFER_H_
 
 #include <cstddef>
 #include <memory>
+#include <new>
 #include <vector>
 
 namespace kestrova {
+
+// The system copies into and out of a buffer that starts at a page far
+// faster than one that starts a few bytes past it (which is where the
+// allocator puts a large block of its own): so every buffer that a read or
+// a write is given starts at one. C++17's aligned new rather than
+// aligned_alloc, which the Windows runtime lacks.
+constexpr size_t kBufferAlignment = 4096;
 
 // kSize bytes, not cleared: what an earlier buffer of this size left there.
 // Buffers alive at the same time are distinct.
@@ -18,7 +30,8 @@ class KeptBuffer {
   KeptBuffer() {
     auto& spares = Spares();
     if (spares.empty()) {
-      data_.reset(new unsigned char[kSize]);
+      data_.reset(static_cast<unsigned char*>(
+          ::operator new[](kSize, std::align_val_t{kBufferAlignment})));
     } else {
       data_ = std::move(spares.back());
       spares.pop_back();
@@ -32,11 +45,18 @@ class KeptBuffer {
   const unsigned char* data() const { return data_.get(); }
 
  private:
-  static std::vector<std::unique_ptr<unsigned char[]>>& Spares() {
-    thread_local std::vector<std::unique_ptr<unsigned char[]>> spares;
+  struct AlignedDelete {
+    void operator()(unsigned char* data) const {
+      ::operator delete[](data, std::align_val_t{kBufferAlignment});
+    }
+  };
+  using Storage = std::unique_ptr<unsigned char[], AlignedDelete>;
+
+  static std::vector<Storage>& Spares() {
+    thread_local std::vector<Storage> spares;
     return spares;
   }
-  std::unique_ptr<unsigned char[]> data_;
+  Storage data_;
 };
 
 }  // namespace kestrova

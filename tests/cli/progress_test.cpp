@@ -155,7 +155,7 @@ struct RunSetup {
   Feed feed = Feed::kFifo;
   Job job = Job::kForeground;
   bool tostop = true;      // for a job: "stty tostop", a write from the background stops it
-  int signal_at_hold = 0;  // sent to the converter at hold.txt
+  int signal_at_hold = 0;  // sent to the converter at hold.txt (by the shell, after a move)
 };
 
 // What the shell of a job writes to the terminal as it moves the job, in
@@ -374,6 +374,7 @@ class ProgressTerminalTest : public TempFolderTest {
       } else {
         tcsetpgrp(STDIN_FILENO, getpgrp());
         WriteMoved();
+        if (setup.signal_at_hold != 0) kill(converter, setup.signal_at_hold);
       }
     }
     int status = 0;
@@ -382,6 +383,10 @@ class ProgressTerminalTest : public TempFolderTest {
       kill(converter, SIGKILL);
       waitpid(converter, &status, 0);
       _exit(kStoppedByTerminal);
+    }
+    if (WIFSIGNALED(status)) {
+      signal(WTERMSIG(status), SIG_DFL);
+      raise(WTERMSIG(status));
     }
     _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 126);
   }
@@ -616,30 +621,43 @@ TEST_F(ProgressTerminalTest, DrawsAndErasesOnlyInTheForeground) {
 }
 
 // A signal that ends the run takes the line with it; with no line shown it
-// writes nothing.
+// writes nothing. Once the job is in the background the line is the
+// terminal's no more: the signal leaves it as it is.
 TEST_F(ProgressTerminalTest, EndingSignalErasesTheLine) {
   struct SignalCase {
     const char* name;
     std::vector<std::string> arguments;
     int signal_number;
     bool line_shown;
+    Job job = Job::kForeground;
   };
   const SignalCase cases[] = {
       {"Ctrl-C over the line", {"slow.txt", "hold.txt"}, SIGINT, true},
       {"SIGTERM over the line", {"slow.txt", "hold.txt"}, SIGTERM, true},
       {"no line", {"--no-progress", "slow.txt", "hold.txt"}, SIGINT, false},
+      {"SIGTERM after a move to the background", {"slow.txt", "hold.txt"}, SIGTERM, true,
+       Job::kToBackground},
   };
   for (const SignalCase& c : cases) {
     RunSetup setup;
     setup.signal_at_hold = c.signal_number;
+    setup.job = c.job;
+    // A write from the background reaches the terminal, to be seen.
+    setup.tostop = false;
     const TerminalRun run = Run(c.arguments, setup);
     EXPECT_EQ(run.end_signal, c.signal_number) << c.name;
+    const size_t moved = run.bytes.find(kMoved);
     if (c.line_shown) {
-      EXPECT_FALSE(StatusTexts(run.bytes).empty()) << c.name << ": " << run.bytes;
+      EXPECT_FALSE(StatusTexts(run.bytes.substr(0, moved)).empty()) << c.name << ": " << run.bytes;
     } else {
       EXPECT_EQ(run.bytes, "") << c.name;
     }
-    EXPECT_EQ(Screen(run.bytes), std::vector<std::string>{""}) << c.name << ": " << run.bytes;
+    if (c.job == Job::kToBackground) {
+      ASSERT_NE(moved, std::string::npos) << c.name;
+      EXPECT_EQ(run.bytes.substr(moved + sizeof kMoved - 1), "") << c.name;
+    } else {
+      EXPECT_EQ(Screen(run.bytes), std::vector<std::string>{""}) << c.name << ": " << run.bytes;
+    }
   }
 }
 
