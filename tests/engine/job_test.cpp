@@ -249,12 +249,13 @@ TEST_F(ConvertToPageTest, AKeptPageIsRefusedBeforeAnythingIsWritten) {
     return page == target;
   };
   DocumentOptions options;
+  SourceFolder sources;
   const std::set<std::string> names = Names();
   for (const char* page : {"target.html", "link.html"}) {
     SCOPED_TRACE(page);
     asked.clear();
     ConvertResult result =
-        ConvertToPage(Path("memo.txt"), Path(page), PageFolder(), keep_target, options);
+        ConvertToPage(Path("memo.txt"), Path(page), PageFolder(), sources, keep_target, options);
     EXPECT_EQ(result.status, ConvertStatus::kPageKept);
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_TRUE(asked[0] == target);
@@ -262,7 +263,8 @@ TEST_F(ConvertToPageTest, AKeptPageIsRefusedBeforeAnythingIsWritten) {
     EXPECT_EQ(Names(), names);
   }
   asked.clear();
-  EXPECT_EQ(ConvertToPage(Path("memo.txt"), Path("new.html"), PageFolder(), keep_target, options)
+  EXPECT_EQ(ConvertToPage(Path("memo.txt"), Path("new.html"), PageFolder(), sources, keep_target,
+                          options)
                 .status,
             ConvertStatus::kOk);
   EXPECT_TRUE(asked.empty());
@@ -300,8 +302,9 @@ TEST_F(ConvertToPageTest, PagesGoIntoTheFolderOpenedForThem) {
   fs::create_directory(Path("out"));
   DocumentOptions options;
   options.title = "memo.txt";
+  SourceFolder sources;
   ConvertResult result =
-      ConvertToPage(Path("memo.txt"), Path("out/memo.html"), folder, nullptr, options);
+      ConvertToPage(Path("memo.txt"), Path("out/memo.html"), folder, sources, nullptr, options);
   ASSERT_EQ(result.status, ConvertStatus::kOk);
   EXPECT_EQ(ReadFile("moved/memo.html"), PageOf("x"));
   EXPECT_TRUE(fs::is_empty(Path("out")));
