@@ -169,8 +169,10 @@ enum class ConvertStatus {
   kFolderLinkNotFollowed,  // (POSIX) a folder on the source's path, or on the
                            // path of a PageFolder, is or leads through such a
                            // link; link_end says which
-  kSourceFifoOfOtherUser,  // (POSIX) the source is a FIFO, a socket or a
-  kSourceSocketOfOtherUser,  // device of another user than this one or root
+  // (POSIX) the source is a FIFO, a socket or a device of another user
+  // than this one or root:
+  kSourceFifoOfOtherUser,
+  kSourceSocketOfOtherUser,
   kSourceDeviceOfOtherUser,
   kStreamWithoutFolder,    // (POSIX) the source is the system's link to an open
                            // file (as /dev/stdin is), and no PageFolder is open

@@ -50,7 +50,9 @@ ConvertStatus OtherUsersKind(const struct stat& info) {
   ConvertStatus kind = ConvertStatus::kOk;
   if (S_ISFIFO(info.st_mode)) kind = ConvertStatus::kSourceFifoOfOtherUser;
   if (S_ISSOCK(info.st_mode)) kind = ConvertStatus::kSourceSocketOfOtherUser;
-  if (S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode)) kind = ConvertStatus::kSourceDeviceOfOtherUser;
+  if (S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode)) {
+    kind = ConvertStatus::kSourceDeviceOfOtherUser;
+  }
   return kind == ConvertStatus::kOk || OfThisUserOrRoot(info.st_uid) ? ConvertStatus::kOk : kind;
 }
 
