@@ -59,14 +59,14 @@ class FileReader : public ByteSource {
   intptr_t handle_ = -1;
   bool owned_ = false;
   int error_ = 0;
+  bool through_system_link_ = false;
 #ifdef _WIN32
   intptr_t look_handle_ = -1;  // for ReadAt, once made
 #else
+  const SourceFolder* folder_ = nullptr;  // the folder Open found the source in
   bool regular_file_ = false;  // Open opened one: ReadAt is offered
   FileIdentity identity_;      // of the file Open opened, read as it was opened
-  const SourceFolder* folder_ = nullptr;  // the folder Open found the source in
 #endif
-  bool through_system_link_ = false;
 };
 
 // A page file, or the standard output.
@@ -82,12 +82,12 @@ class FileReader : public ByteSource {
 // An existing page without any write permission (on Windows, with the
 // read-only attribute) is refused as read-only.
 //
-// On POSIX a page that is a symbolic link is followed by the rule of
-// path_walk.h, and one that leads to a link in procfs is refused; a
-// page beside its source is made in the folder its source was found in
-// (SourceFolder), a page in an open PageFolder in that folder; a FIFO, a
-// socket or a block device at the page's place is refused without being
-// opened. The temporary file is made with no more
+// On POSIX the page's folder is the one its source was found in, for a
+// page beside it (SourceFolder), else the open PageFolder or its own folder
+// part, walked; a page that is a symbolic link is followed by the rule of
+// path_walk.h, never to a link in procfs, and so is each
+// link it leads to; a FIFO, a socket or a block device at the page's place
+// is refused without being opened. The temporary file is made with no more
 // rights than the page will have, and takes an existing page's owner and
 // group as far as the user may give them (root: both; others: a group they
 // belong to) and then its permission bits; special bits are not kept. All

@@ -363,12 +363,12 @@ ConvertResult FileReader::Open(const std::string& path, SourceFolder& folder) {
     close(fd);
     return result;
   }
+  folder_ = &folder;
+  through_system_link_ = place.followed_by_system;
   handle_ = fd;
   owned_ = true;
   regular_file_ = S_ISREG(info.st_mode);
   identity_ = IdentityOf(info);
-  folder_ = &folder;
-  through_system_link_ = place.followed_by_system;
   return Succeeded();
 }
 
