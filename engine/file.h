@@ -57,13 +57,13 @@ class FileReader : public ByteSource {
  private:
   friend class FileWriter;
   intptr_t handle_ = -1;
+  const SourceFolder* folder_ = nullptr;  // POSIX: the folder Open found the source in
+  bool through_system_link_ = false;
   bool owned_ = false;
   int error_ = 0;
-  bool through_system_link_ = false;
 #ifdef _WIN32
   intptr_t look_handle_ = -1;  // for ReadAt, once made
 #else
-  const SourceFolder* folder_ = nullptr;  // the folder Open found the source in
   bool regular_file_ = false;  // Open opened one: ReadAt is offered
   FileIdentity identity_;      // of the file Open opened, read as it was opened
 #endif
