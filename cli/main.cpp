@@ -42,6 +42,17 @@ std::string Explain(const ConvertResult& result, const std::string& source,
       return "cannot open: " + reason;
     case ConvertStatus::kSourceLinkNotFollowed:
       return "it is a link that belongs to another user; not converted";
+    case ConvertStatus::kFolderLinkNotFollowed:
+      return source.substr(0, result.link_end) +
+             " is a link that belongs to another user; not converted";
+    case ConvertStatus::kSourceFifoOfOtherUser:
+      return FileNameOf(source) + " is a FIFO that belongs to another user; not converted";
+    case ConvertStatus::kSourceSocketOfOtherUser:
+      return FileNameOf(source) + " is a socket that belongs to another user; not converted";
+    case ConvertStatus::kSourceDeviceOfOtherUser:
+      return FileNameOf(source) + " is a device that belongs to another user; not converted";
+    case ConvertStatus::kStreamWithoutFolder:
+      return "give -o DIR for the page of a stream, or use -";
     case ConvertStatus::kDestinationOpenFailed:
       if (to_standard_output) {
         return "cannot tell whether the standard output is the standard input's file (" +
@@ -53,6 +64,8 @@ std::string Explain(const ConvertResult& result, const std::string& source,
       return page + " is a link that belongs to another user; not converted";
     case ConvertStatus::kPageSpecialFile:
       return "cannot write " + page + ": it is a FIFO, a socket or a block device";
+    case ConvertStatus::kPageOpenFileLink:
+      return "cannot write " + page + ": it leads to a link in /proc, where no page can be put";
     case ConvertStatus::kPageReadOnly:
       return "cannot replace " + page + ": it is read-only";
     case ConvertStatus::kPageNotWritable:
@@ -139,11 +152,12 @@ bool ConvertStandardInput(const CliOptions& options, DocumentOptions document,
   return true;
 }
 
-// Converts options.files[index] into folder (open for -o), unless its page
-// is one this run has written; false when it failed (and was reported).
+// Converts options.files[index] into folder (open for -o), found through
+// sources, unless its page is one this run has written; false when it
+// failed (and was reported).
 bool ConvertFile(size_t index, const CliOptions& options, const PageFolder& folder,
-                 DocumentOptions document, WrittenPages* written, std::FILE* verbose_out,
-                 ProgressLine& progress) {
+                 SourceFolder& sources, DocumentOptions document, WrittenPages* written,
+                 std::FILE* verbose_out, ProgressLine& progress) {
   const std::string& source = options.files[index];
   std::string page;
   if (!PageDestination(source, options.output_dir, &page)) {
@@ -159,7 +173,7 @@ bool ConvertFile(size_t index, const CliOptions& options, const PageFolder& fold
   };
   const std::string title = FileNameOf(source);
   document.title = title;
-  ConvertResult result = ConvertToPage(source, page, folder, written_earlier, document);
+  ConvertResult result = ConvertToPage(source, page, folder, sources, written_earlier, document);
   if (result.status == ConvertStatus::kPageKept) {
     ReportFailure(progress, source,
                   page + " is the page of " + *earlier + ", written in this run; not converted");
@@ -189,6 +203,11 @@ bool OpenOutputFolder(const CliOptions& options, PageFolder* folder) {
   if (options.output_dir.empty()) return true;
   ConvertResult opened = folder->Open(options.output_dir);
   if (opened.status == ConvertStatus::kOk) return true;
+  if (opened.status == ConvertStatus::kFolderLinkNotFollowed) {
+    std::fprintf(stderr, "kestrova: %s is a link that belongs to another user; nothing converted\n",
+                 options.output_dir.substr(0, opened.link_end).c_str());
+    return false;
+  }
   std::fprintf(stderr, "kestrova: %s: %s; nothing converted\n", options.output_dir.c_str(),
                FolderProblem(opened).c_str());
   return false;
@@ -254,11 +273,14 @@ int Run(int argc, char** argv) {
     status = kSomeFailed;
   }
   const DocumentOptions document = PageOptions(options, progress);
+  // Kept from one FILE to the next: FILEs in one folder walk it once.
+  SourceFolder sources;
   for (size_t index = 0; index < options.files.size(); ++index) {
     const bool converted =
         options.files[index] == kStandardStreams
             ? ConvertStandardInput(options, document, verbose_out, progress)
-            : ConvertFile(index, options, folder, document, &written, verbose_out, progress);
+            : ConvertFile(index, options, folder, sources, document, &written, verbose_out,
+                          progress);
     if (!converted) status = kSomeFailed;
     progress.FileDone();
   }

@@ -54,10 +54,16 @@ const char* FailureText(ConvertStatus status) {
   switch (status) {
     case ConvertStatus::kSourceOpenFailed:
     case ConvertStatus::kSourceLinkNotFollowed:
+    case ConvertStatus::kFolderLinkNotFollowed:
+    case ConvertStatus::kSourceFifoOfOtherUser:
+    case ConvertStatus::kSourceSocketOfOtherUser:
+    case ConvertStatus::kSourceDeviceOfOtherUser:
+    case ConvertStatus::kStreamWithoutFolder:
       return kSourceOpenFailedText;
     case ConvertStatus::kDestinationOpenFailed:
     case ConvertStatus::kPageLinkNotFollowed:
     case ConvertStatus::kPageSpecialFile:
+    case ConvertStatus::kPageOpenFileLink:
     case ConvertStatus::kPageReadOnly:
     case ConvertStatus::kPageNotWritable:
     case ConvertStatus::kFolderNotWritable:

@@ -9,7 +9,8 @@
 //   - WriteHtmlDocument: header, escaped body with links, footer;
 //   - ConvertToPage, ConvertStandardStreams: one source into one page file
 //     (paths.h says where pages go and what they are called), PageFolder:
-//     the folder of a run's pages, opened once.
+//     the folder of a run's pages, opened once, SourceFolder: the folder of
+//     a run's sources, walked once for the sources in it one after another.
 //
 // The command-line converter and the Windows program both convert through
 // these calls. The Windows program's conversion job (convert_file_win32.h:
@@ -169,11 +170,24 @@ enum class ConvertStatus {
   kSourceOpenFailed,       // missing, a folder, no rights
   kSourceLinkNotFollowed,  // (POSIX) the source is, or leads through, a
                            // symbolic link of another user than this one or root
+  kFolderLinkNotFollowed,  // (POSIX) a folder on the source's path, or on the
+                           // path of a PageFolder, is or leads through such a
+                           // link; link_end says which
+  // (POSIX) the source is a FIFO, a socket or a device of another user
+  // than this one or root:
+  kSourceFifoOfOtherUser,
+  kSourceSocketOfOtherUser,
+  kSourceDeviceOfOtherUser,
+  kStreamWithoutFolder,    // (POSIX) the source is the system's link to an open
+                           // file (as /dev/stdin is), and no PageFolder is open
+                           // for its page: it has no folder of its own
   kDestinationOpenFailed,  // folder missing, no rights
   kPageLinkNotFollowed,    // (POSIX) the page is, or leads through, a symbolic
                            // link of another user than this one or root
   kPageSpecialFile,        // (POSIX) a FIFO, a socket or a block device is at
                            // the page's place
+  kPageOpenFileLink,       // (POSIX) the page leads to a link in procfs (a
+                           // process's open file), where no page can be made
   kPageReadOnly,           // an existing page without any write permission
                            // (on Windows: with the read-only attribute)
   kPageNotWritable,        // (POSIX) an existing page this user may not write
@@ -198,6 +212,10 @@ enum class ConvertStatus {
 struct ConvertResult {
   ConvertStatus status;
   int system_error;  // errno or GetLastError() of the failing call; 0 if none
+  // With kFolderLinkNotFollowed: the length of the start of the path (the
+  // source's, or the one given to PageFolder::Open) that names the folder
+  // whose link is not followed.
+  size_t link_end = 0;
   // With ConvertToPage's kOk: the file the page now is (the file put in
   // the page's place, or the device written), known without a second
   // lookup by path.
@@ -208,10 +226,11 @@ struct ConvertResult {
 };
 
 // A folder that the pages of a run go into, opened once before the first
-// of them. On POSIX each page is then found, made and put in place through
-// the folder's descriptor: the folder stays the one opened, whatever
-// becomes of its path. On Windows it is only looked at (that it exists and
-// is a folder) and each page goes by its path.
+// of them. On POSIX its path is walked one folder at a time, as a source's
+// (SourceFolder), and each page is then found, made and put in place
+// through the folder's descriptor: the folder stays the one opened,
+// whatever becomes of its path. On Windows it is only looked at (that it
+// exists and is a folder) and each page goes by its path.
 class PageFolder {
  public:
   PageFolder() = default;  // none: each page goes into the folder its path names
@@ -220,8 +239,9 @@ class PageFolder {
   PageFolder& operator=(const PageFolder&) = delete;
 
   // Opens the folder at path. kOk, or kFolderMissing, kNotAFolder,
-  // kFolderNotWritable (POSIX: no new file may be made in it), or
-  // kDestinationOpenFailed with the system error.
+  // kFolderNotWritable (POSIX: no new file may be made in it),
+  // kFolderLinkNotFollowed (POSIX), or kDestinationOpenFailed with the
+  // system error.
   ConvertResult Open(const std::string& path);
   bool is_open() const { return open_; }
   // POSIX: the folder's descriptor (O_PATH), while it is open.
@@ -230,6 +250,37 @@ class PageFolder {
  private:
   bool open_ = false;
   intptr_t handle_ = -1;
+};
+
+// The folder that a run's sources are in, one after another. On POSIX a
+// source's folder part ("notes/" of "notes/memo.txt") is walked one folder
+// at a time from the working folder or "/", each opened with O_PATH and
+// O_NOFOLLOW relative to the one before; a symbolic link on the way is
+// followed only where it belongs to this user or root (and where it has
+// more than one name, only in a folder of this user's or root's), and a
+// link in procfs by the system. The source is then opened, and a page
+// beside it made and put in place, through the descriptor of the folder
+// the walk ended in: nothing is looked up by path twice. The descriptor is
+// kept for the next source whose folder part is the same string, so that a
+// run of many files in one folder walks it once. On Windows it holds
+// nothing, and each source goes by its path.
+class SourceFolder {
+ public:
+  SourceFolder() = default;
+  ~SourceFolder();
+  SourceFolder(const SourceFolder&) = delete;
+  SourceFolder& operator=(const SourceFolder&) = delete;
+
+ private:
+  friend class FileReader;
+  friend class FileWriter;
+  // POSIX: makes part the folder walked, unless it is already. kOk, or
+  // kFolderLinkNotFollowed or kSourceOpenFailed.
+  ConvertResult Reach(const std::string& part);
+
+  std::string part_;  // the folder part walked, while open
+  bool open_ = false;
+  intptr_t handle_ = -1;  // POSIX: an open folder (O_PATH), or AT_FDCWD
 };
 
 // Whether an existing page, known by its identity, is one to keep: it is
@@ -250,11 +301,14 @@ ConvertResult ConvertToPage(const std::string& source_path,
 
 // The same for one of the pages of a run: into folder when it is open
 // (destination_path then names a page directly in it, as PageDestination
-// makes it, and names it in messages), and refusing an existing page that
-// keep keeps.
+// makes it, and names it in messages), the source found through sources,
+// and refusing an existing page that keep keeps. A source that is the
+// system's link to an open file (POSIX) needs folder open
+// (kStreamWithoutFolder otherwise).
 ConvertResult ConvertToPage(const std::string& source_path,
                             const std::string& destination_path, const PageFolder& folder,
-                            const KeepPage& keep, const DocumentOptions& options);
+                            SourceFolder& sources, const KeepPage& keep,
+                            const DocumentOptions& options);
 
 // Converts the standard input into a page on the standard output; refused as
 // kSameFile when both are the same ordinary file (the page would read itself

@@ -26,11 +26,17 @@ struct SourceReaders {
 
 // A source file, or the standard input.
 //
-// On POSIX a source that is a symbolic link is followed only when the link
-// belongs to the user who runs the converter or to root, and so is each
-// link it leads to. Such a link in procfs (/dev/stdin leads to
+// On POSIX a source is found in the folder that folder walked for its
+// path's folder part, and a source that is a symbolic link is followed by
+// the rule of path_walk.h; such a link in procfs (/dev/stdin leads to
 // /proc/self/fd/0) is followed by the system: its target is an open file
-// (a pipe, say), not a path, and no other user can change it.
+// (a pipe, say), not a path, and no other user can change it. A FIFO, a
+// socket or a device of another user than this one or root is refused,
+// unless reached through such a link: it could hold the run, or be any
+// device. The source is opened without waiting (O_NONBLOCK), so that a
+// FIFO that has taken its name does not hold the run, and told by the
+// descriptor it is open on; one's own FIFO then waits for its writer, as
+// an open that waits would.
 class FileReader : public ByteSource {
  public:
   FileReader() = default;
@@ -38,14 +44,19 @@ class FileReader : public ByteSource {
   FileReader(const FileReader&) = delete;
   FileReader& operator=(const FileReader&) = delete;
 
-  // Opens the source at path; a folder is refused. kOk, or
-  // kSourceOpenFailed or a status naming the cause more exactly.
-  ConvertResult Open(const std::string& path);
+  // Opens the source at path, found through folder (POSIX), which must
+  // outlive this; a folder is refused. kOk, or kSourceOpenFailed or a
+  // status naming the cause more exactly.
+  ConvertResult Open(const std::string& path, SourceFolder& folder);
   void UseStandardInput();
   ReadResult Read(unsigned char* buffer, size_t capacity) override;
   void Close();
   // The system error of the failed read, if one failed.
   int error() const { return error_; }
+  // Whether Open reached the source through the system's link to an open
+  // file (POSIX: a link in procfs, as /dev/stdin is): a stream whose page
+  // has no folder of its own.
+  bool through_system_link() const { return through_system_link_; }
 
   // Offered for a regular file, the standard input too: pread on POSIX; on
   // Windows a second handle of the open file (ReOpenFile, no second lookup
@@ -59,6 +70,8 @@ class FileReader : public ByteSource {
  private:
   friend class FileWriter;
   intptr_t handle_ = -1;
+  const SourceFolder* folder_ = nullptr;  // POSIX: the folder Open found the source in
+  bool through_system_link_ = false;
   bool owned_ = false;
   int error_ = 0;
   uint64_t start_ = 0;  // where ReadAt's offset 0 is in the file
@@ -85,8 +98,10 @@ class FileReader : public ByteSource {
 // An existing page without any write permission (on Windows, with the
 // read-only attribute) is refused as read-only.
 //
-// On POSIX a page that is a symbolic link is followed only when the link
-// belongs to the user who runs the converter or to root, and so is each
+// On POSIX the page's folder is the one its source was found in, for a
+// page beside it (SourceFolder), else the open PageFolder or its own folder
+// part, walked; a page that is a symbolic link is followed by the rule of
+// path_walk.h, never to a link in procfs, and so is each
 // link it leads to; a FIFO, a socket or a block device at the page's place
 // is refused without being opened. The temporary file is made with no more
 // rights than the page will have, and takes an existing page's owner and

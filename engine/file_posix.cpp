@@ -1,5 +1,6 @@
 #include <fcntl.h>
 #include <linux/magic.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/random.h>
 #include <sys/stat.h>
@@ -16,191 +17,100 @@
 
 #include "engine/file.h"
 #include "engine/file_identity.h"
+#include "engine/path_walk.h"
 
 namespace kestrova {
 namespace {
 
 int Fd(intptr_t handle) { return static_cast<int>(handle); }
 
-// "dir/" of "dir/name", "" of "name".
-std::string FolderOf(const std::string& path) {
-  return path.substr(0, path.rfind('/') + 1);
+// Closes an open folder of a run's, unless it is the working folder.
+void CloseFolder(intptr_t folder) {
+  if (folder != AT_FDCWD) close(Fd(folder));
 }
 
-// "name" of "dir/name".
-std::string NameOf(const std::string& path) {
-  return path.substr(path.rfind('/') + 1);
-}
-
-// ---------------------------------------------------------------- places
-
-// The most symbolic links followed from one path, as the system's limit.
-constexpr int kMaxLinks = 40;
-
-// What one lookup found at a name in a folder, a link not followed: its
-// status and, for a link, its target, both of the same file.
-struct Found {
-  bool exists = false;
-  struct stat info = {};
-  std::string link_target;
-};
-
-// A name in a folder and what is there: where a path leads. The folder is
-// an open one (O_PATH), closed with the place unless handed over, or one
-// the place only borrows: the working folder (AT_FDCWD) or a PageFolder's.
-struct Place {
-  explicit Place(int start) : folder(start) {}
-  Place(const Place&) = delete;
-  Place& operator=(const Place&) = delete;
-  ~Place() {
-    if (owns_folder) close(folder);
-  }
-
-  int folder;
-  bool owns_folder = false;
-  std::string name;
-  Found found;
-  bool through_link = false;  // a symbolic link led here
-  // The last part is a link that the system follows when the file is
-  // opened (a link in procfs, see FindPlace); found is the link's own.
-  bool followed_by_system = false;
-};
-
-// The target of the link that fd (O_PATH) is open on. 0, or the system
-// error.
-int ReadLinkTarget(int fd, std::string* target) {
-  char text[PATH_MAX];
-  ssize_t size = readlinkat(fd, "", text, sizeof text);
-  if (size < 0) return errno;
-  if (static_cast<size_t>(size) == sizeof text) return ENAMETOOLONG;
-  target->assign(text, static_cast<size_t>(size));
-  return 0;
-}
-
-// Looks at the link name in folder again, through one descriptor of it, so
-// that no other file can take the name between learning whose a link is
-// and where it leads. 0, or the system error.
-int LookAtLink(int folder, const std::string& name, Found* found) {
-  int fd = openat(folder, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return errno == ENOENT ? 0 : errno;
-  int error = fstat(fd, &found->info) == 0 ? 0 : errno;
-  if (error == 0 && S_ISLNK(found->info.st_mode)) error = ReadLinkTarget(fd, &found->link_target);
-  close(fd);
-  found->exists = error == 0;
-  return error;
-}
-
-// Looks at name in folder without following a link: one status read, and
-// for a link its own look through a descriptor. 0 (found->exists false
-// when nothing is there), or the system error.
-int LookAt(int folder, const std::string& name, Found* found) {
-  found->exists = false;
-  found->link_target.clear();
-  if (fstatat(folder, name.c_str(), &found->info, AT_SYMLINK_NOFOLLOW) != 0) {
-    return errno == ENOENT ? 0 : errno;
-  }
-  if (S_ISLNK(found->info.st_mode)) return LookAtLink(folder, name, found);
-  found->exists = true;
-  return 0;
-}
-
-// Whether a link is followed: only one of the user who runs the converter
-// or of root. Another user's link could lead to any file this user may
-// write, or read.
-bool FollowsLinkOf(uid_t owner) { return owner == geteuid() || owner == 0; }
-
-// Whether folder is in procfs, whose links (a process's open files, its
-// working folder) only the system makes and no other user can change: their
-// target may be no path at all ("pipe:[123]"), and only the system can
-// follow them.
-bool InProcFs(int folder) {
-  struct statfs info;
-  int read = folder == AT_FDCWD ? statfs(".", &info) : fstatfs(folder, &info);
-  return read == 0 && info.f_type == PROC_SUPER_MAGIC;
-}
-
-// Makes place the last part of path, in the folder of path's folder part
-// relative to place's folder; a path ending in "/" names a folder, and is
-// refused as one. 0, or the system error.
-int MoveTo(const std::string& path, Place* place) {
-  if (NameOf(path).empty()) return EISDIR;
-  const std::string folder = FolderOf(path);
-  if (!folder.empty()) {
-    int fd = openat(place->folder, folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return errno;
-    if (place->owns_folder) close(place->folder);
-    place->folder = fd;
-    place->owns_folder = true;
-  }
-  place->name = NameOf(path);
-  return 0;
-}
-
-// What a place is found for, a source or a page: the statuses of a lookup
-// that fails and of a link that is not followed, and whether a link in
-// procfs is left to the system to follow (for a source, which is only
-// read; a page is never made there).
-struct Purpose {
-  ConvertStatus failed;
-  ConvertStatus link_not_followed;
-  bool system_follows_proc_links;
-};
-constexpr Purpose kSource = {ConvertStatus::kSourceOpenFailed,
-                             ConvertStatus::kSourceLinkNotFollowed, true};
-constexpr Purpose kPage = {ConvertStatus::kDestinationOpenFailed,
-                           ConvertStatus::kPageLinkNotFollowed, false};
-
-// Finds the place path, relative to place's folder, leads to: its last
-// part and, where that is a symbolic link, the link's target, and so on,
-// while each link belongs to this user or root; the folders on the way are
-// followed as the system follows them.
-ConvertResult FindPlace(const std::string& path, const Purpose& purpose, Place* place) {
-  if (int error = MoveTo(path, place)) return Failure(purpose.failed, error);
-  for (int links = 0;; ++links) {
-    if (int error = LookAt(place->folder, place->name, &place->found)) {
-      return Failure(purpose.failed, error);
-    }
-    if (!place->found.exists || !S_ISLNK(place->found.info.st_mode)) return Succeeded();
-    if (!FollowsLinkOf(place->found.info.st_uid)) {
-      return Failure(purpose.link_not_followed, EPERM);
-    }
-    if (purpose.system_follows_proc_links && InProcFs(place->folder)) {
-      place->followed_by_system = true;
-      return Succeeded();
-    }
-    if (links == kMaxLinks) return Failure(purpose.failed, ELOOP);
-    // A relative target is relative to the link's own folder.
-    if (int error = MoveTo(place->found.link_target, place)) {
-      return Failure(purpose.failed, error);
-    }
-    place->through_link = true;
-  }
+// A folder on a path, the start of the path that ends at named, whose
+// link is not followed.
+ConvertResult FolderLinkRefused(size_t named) {
+  ConvertResult refused = Failure(ConvertStatus::kFolderLinkNotFollowed, EPERM);
+  refused.link_end = named;
+  return refused;
 }
 
 // ---------------------------------------------------------------- sources
 
-// Opens the source that place holds; a link that has taken its name since
-// it was looked at is not followed, unless the system follows it.
-ConvertResult OpenFound(const Place& place, int* fd) {
-  if (!place.found.exists) return Failure(ConvertStatus::kSourceOpenFailed, ENOENT);
-  const int follow = place.followed_by_system ? 0 : O_NOFOLLOW;
-  *fd = openat(place.folder, place.name.c_str(), O_RDONLY | follow | O_CLOEXEC);
-  if (*fd < 0) return Failure(ConvertStatus::kSourceOpenFailed, errno);
-  return Succeeded();
+// Opens name in folder for reading without waiting (a FIFO does not hold
+// the run) and without making a terminal the program's own; follow is 0
+// or O_NOFOLLOW.
+int OpenForReading(int folder, const std::string& name, int follow) {
+  return openat(folder, name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | follow | O_CLOEXEC);
 }
 
-// Opens the source at path. Most sources are no link, and are opened at
-// once; a link (the open's ELOOP) is first followed as FindPlace follows
-// links.
-ConvertResult OpenSource(const std::string& path, int* fd) {
-  if (NameOf(path).empty()) return Failure(ConvertStatus::kSourceOpenFailed, EISDIR);
-  *fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+// The status of a source of info's kind and owner: a FIFO, a socket or a
+// device of another user than this one or root is refused; kOk for any
+// other.
+ConvertStatus OtherUsersKind(const struct stat& info) {
+  ConvertStatus kind = ConvertStatus::kOk;
+  if (S_ISFIFO(info.st_mode)) kind = ConvertStatus::kSourceFifoOfOtherUser;
+  if (S_ISSOCK(info.st_mode)) kind = ConvertStatus::kSourceSocketOfOtherUser;
+  if (S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode)) {
+    kind = ConvertStatus::kSourceDeviceOfOtherUser;
+  }
+  return kind == ConvertStatus::kOk || OfThisUserOrRoot(info.st_uid) ? ConvertStatus::kOk : kind;
+}
+
+// Opens the source that place names. Most sources are no link, and are
+// opened at once; a link (the open's ELOOP) is first followed by
+// FindPlace, and a file that has taken the name since is not followed,
+// unless the system follows it. A socket cannot be opened (ENXIO), and is
+// named as another user's where it is one.
+ConvertResult OpenSourceAt(Place* place, int* fd) {
+  *fd = OpenForReading(place->folder, place->name, O_NOFOLLOW);
   if (*fd >= 0) return Succeeded();
-  if (errno != ELOOP) return Failure(ConvertStatus::kSourceOpenFailed, errno);
-  Place place(AT_FDCWD);
-  ConvertResult result = FindPlace(path, kSource, &place);
-  if (Failed(result)) return result;
-  return OpenFound(place, fd);
+  if (errno == ELOOP) {
+    ConvertResult found = FindPlace(kSource, place);
+    if (Failed(found)) return found;
+    if (!place->found.exists) return Failure(ConvertStatus::kSourceOpenFailed, ENOENT);
+    *fd = OpenForReading(place->folder, place->name, place->followed_by_system ? 0 : O_NOFOLLOW);
+    if (*fd >= 0) return Succeeded();
+  }
+  const int error = errno;
+  struct stat info;
+  if (error == ENXIO && !place->followed_by_system &&
+      fstatat(place->folder, place->name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+      S_ISSOCK(info.st_mode) && OtherUsersKind(info) != ConvertStatus::kOk) {
+    return Failure(OtherUsersKind(info), EPERM);
+  }
+  return Failure(ConvertStatus::kSourceOpenFailed, error);
+}
+
+// Waits until a FIFO opened without waiting has had a writer that wrote
+// or went, as a read does from a FIFO opened the usual way, which waits for
+// its writer first (poll reports no hang-up before a first writer). 0, or
+// the system error.
+int AwaitWriter(int fd) {
+  struct pollfd fifo = {fd, POLLIN, 0};
+  while (poll(&fifo, 1, -1) < 0) {
+    if (errno != EINTR) return errno;
+  }
+  return 0;
+}
+
+// Tells the source open on fd by that descriptor, so that a file swapped in
+// after any look is seen: a folder is refused, and so is another user's
+// FIFO, socket or device, unless the system's link to an open file led to
+// it. Reads then wait again, as usual.
+ConvertResult MakeReadable(int fd, bool through_system_link, struct stat* info) {
+  if (fstat(fd, info) != 0) return Failure(ConvertStatus::kSourceOpenFailed, errno);
+  if (S_ISDIR(info->st_mode)) return Failure(ConvertStatus::kSourceOpenFailed, EISDIR);
+  const ConvertStatus kind = through_system_link ? ConvertStatus::kOk : OtherUsersKind(*info);
+  if (kind != ConvertStatus::kOk) return Failure(kind, EPERM);
+  if (S_ISFIFO(info->st_mode)) {
+    if (int error = AwaitWriter(fd)) return Failure(ConvertStatus::kSourceOpenFailed, error);
+  }
+  // Opened with no other status flag to keep.
+  if (fcntl(fd, F_SETFL, 0) != 0) return Failure(ConvertStatus::kSourceOpenFailed, errno);
+  return Succeeded();
 }
 
 // ---------------------------------------------------------------- pages
@@ -600,17 +510,23 @@ int CreateTemporaryFile(int folder, unsigned mode, const TemporaryNameSource& na
 
 FileReader::~FileReader() { Close(); }
 
-ConvertResult FileReader::Open(const std::string& path) {
+ConvertResult FileReader::Open(const std::string& path, SourceFolder& folder) {
+  if (NameOf(path).empty()) return Failure(ConvertStatus::kSourceOpenFailed, EISDIR);
+  ConvertResult result = folder.Reach(FolderOf(path));
+  if (Failed(result)) return result;
+  Place place(Fd(folder.handle_));
+  place.name = NameOf(path);
   int fd = -1;
-  ConvertResult result = OpenSource(path, &fd);
+  result = OpenSourceAt(&place, &fd);
   if (Failed(result)) return result;
   struct stat info;
-  int error = fstat(fd, &info) != 0 ? errno : 0;
-  if (error == 0 && S_ISDIR(info.st_mode)) error = EISDIR;
-  if (error != 0) {
+  result = MakeReadable(fd, place.followed_by_system, &info);
+  if (Failed(result)) {
     close(fd);
-    return Failure(ConvertStatus::kSourceOpenFailed, error);
+    return result;
   }
+  folder_ = &folder;
+  through_system_link_ = place.followed_by_system;
   handle_ = fd;
   owned_ = true;
   regular_file_ = S_ISREG(info.st_mode);
@@ -662,10 +578,22 @@ FileWriter::~FileWriter() { Discard(); }
 
 ConvertResult FileWriter::Open(const std::string& path, const PageFolder& folder,
                                const KeepPage& keep, const FileReader& source) {
-  // Found through the run's folder, or from the working folder.
-  Place place(folder.is_open() ? Fd(folder.handle()) : AT_FDCWD);
+  // Found through the run's page folder; else, beside its source, through
+  // the folder its source was found in; else through its own folder part,
+  // walked.
+  Place place(AT_FDCWD);
+  const SourceFolder* beside = source.folder_;
+  if (folder.is_open()) {
+    place.folder = Fd(folder.handle());
+  } else if (beside != nullptr && beside->part_ == FolderOf(path)) {
+    place.folder = Fd(beside->handle_);
+  } else if (int error = WalkFolders(FolderOf(path), &place)) {
+    return error == kLinkRefused ? Failure(ConvertStatus::kPageLinkNotFollowed, EPERM)
+                                 : Failure(ConvertStatus::kDestinationOpenFailed, error);
+  }
+  place.name = NameOf(path);
   // A page whose identity cannot be told is refused too.
-  ConvertResult result = FindPlace(folder.is_open() ? NameOf(path) : path, kPage, &place);
+  ConvertResult result = FindPlace(kPage, &place);
   if (Failed(result)) return result;
   result = CheckKept(place, keep);
   if (Failed(result)) return result;
@@ -785,27 +713,47 @@ void FileWriter::Discard() {
 }
 
 PageFolder::~PageFolder() {
-  if (open_) close(Fd(handle_));
+  if (open_) CloseFolder(handle_);
 }
 
 ConvertResult PageFolder::Open(const std::string& path) {
-  int fd = open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) {
-    const int error = errno;
+  Place place(AT_FDCWD);
+  size_t named = 0;
+  if (int error = WalkFolders(path, &place, &named)) {
+    if (error == kLinkRefused) return FolderLinkRefused(named);
     if (error == ENOENT) return Failure(ConvertStatus::kFolderMissing, error);
     if (error == ENOTDIR) return Failure(ConvertStatus::kNotAFolder, error);
     return Failure(ConvertStatus::kDestinationOpenFailed, error);
   }
   // Every page is made in it as a new file first.
-  if (faccessat(fd, ".", W_OK | X_OK, AT_EACCESS) != 0) {
+  if (faccessat(place.folder, ".", W_OK | X_OK, AT_EACCESS) != 0) {
     const int error = errno;
-    close(fd);
     const bool refused = error == EACCES || error == EPERM || error == EROFS;
     return Failure(refused ? ConvertStatus::kFolderNotWritable
                            : ConvertStatus::kDestinationOpenFailed,
                    error);
   }
-  handle_ = fd;
+  handle_ = place.ReleaseFolder();
+  open_ = true;
+  return Succeeded();
+}
+
+SourceFolder::~SourceFolder() {
+  if (open_) CloseFolder(handle_);
+}
+
+ConvertResult SourceFolder::Reach(const std::string& part) {
+  if (open_ && part_ == part) return Succeeded();
+  if (open_) CloseFolder(handle_);
+  open_ = false;
+  Place place(AT_FDCWD);
+  size_t named = 0;
+  if (int error = WalkFolders(part, &place, &named)) {
+    return error == kLinkRefused ? FolderLinkRefused(named)
+                                 : Failure(ConvertStatus::kSourceOpenFailed, error);
+  }
+  handle_ = place.ReleaseFolder();
+  part_ = part;
   open_ = true;
   return Succeeded();
 }

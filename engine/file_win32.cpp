@@ -203,7 +203,7 @@ ConvertResult CheckReplaceable(const Place& place, const std::string& path) {
 
 FileReader::~FileReader() { Close(); }
 
-ConvertResult FileReader::Open(const std::string& path) {
+ConvertResult FileReader::Open(const std::string& path, SourceFolder& /*folder*/) {
   // Others may keep writing it, as with any text file opened for reading;
   // the share modes also let the page be opened to see whether it is this
   // very file. A folder cannot be opened this way at all.
@@ -382,6 +382,8 @@ void FileWriter::Discard() {
 }
 
 PageFolder::~PageFolder() = default;
+
+SourceFolder::~SourceFolder() = default;
 
 ConvertResult PageFolder::Open(const std::string& path) {
   DWORD attributes = GetFileAttributesA(path.c_str());

@@ -30,15 +30,20 @@ ConvertResult WritePage(FileReader& source, FileWriter& page,
 ConvertResult ConvertToPage(const std::string& source_path,
                             const std::string& destination_path,
                             const DocumentOptions& options) {
-  return ConvertToPage(source_path, destination_path, PageFolder(), nullptr, options);
+  SourceFolder sources;
+  return ConvertToPage(source_path, destination_path, PageFolder(), sources, nullptr, options);
 }
 
 ConvertResult ConvertToPage(const std::string& source_path,
                             const std::string& destination_path, const PageFolder& folder,
-                            const KeepPage& keep, const DocumentOptions& options) {
+                            SourceFolder& sources, const KeepPage& keep,
+                            const DocumentOptions& options) {
   FileReader source;
-  ConvertResult opened = source.Open(source_path);
+  ConvertResult opened = source.Open(source_path, sources);
   if (Failed(opened)) return opened;
+  if (source.through_system_link() && !folder.is_open()) {
+    return Failure(ConvertStatus::kStreamWithoutFolder, 0);
+  }
   FileWriter page;
   opened = page.Open(destination_path, folder, keep, source);
   if (Failed(opened)) return opened;

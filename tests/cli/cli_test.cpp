@@ -9,8 +9,10 @@
 #include <sys/prctl.h>
 #include <sys/ptrace.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -148,11 +150,11 @@ class CliTest : public TempFolderTest {
     return outcome;
   }
 
-  // The names in the test folder, so that no stray temporary file goes
-  // unseen.
-  std::set<std::string> Names() const {
+  // The names in the test folder, or in its folder in, so that no stray
+  // temporary file goes unseen.
+  std::set<std::string> Names(const std::string& in = ".") const {
     std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder())) {
+    for (const auto& entry : fs::directory_iterator(Path(in))) {
       names.insert(entry.path().filename().string());
     }
     return names;
@@ -284,10 +286,35 @@ class CliTest : public TempFolderTest {
               1);
   }
 
-  // Runs "kestrova hostile/notes.txt" stopped at each system call, and as
-  // the k-th is entered renames from over to; false when the run ended
+  // A shell command that makes name a symbolic link of user 65534's to
+  // target.
+  static std::string UsersLink(const std::string& target, const std::string& name) {
+    return "ln -s " + target + " " + name + " && chown -h 65534:65534 " + name;
+  }
+
+  // Binds a socket of the local kind at name, and makes it user 65534's.
+  void BindUsersSocket(const std::string& name) const {
+    const std::string path = Path(name);
+    struct sockaddr_un address = {};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(path.size(), sizeof address.sun_path);
+    path.copy(address.sun_path, path.size());
+    const int bound = socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_EQ(bind(bound, reinterpret_cast<struct sockaddr*>(&address), sizeof address), 0);
+    close(bound);
+    ASSERT_EQ(lchown(path.c_str(), 65534, 65534), 0);
+  }
+
+  // Runs kestrova with arguments in the test folder, stopped at each system
+  // call, and as the k-th is entered calls swap; false when the run ended
   // before that. *status: how the run ended.
-  bool RunSwappingAt(int k, const std::string& from, const std::string& to, int* status) {
+  bool RunSwappingAt(int k, const std::vector<std::string>& arguments,
+                     const std::function<void()>& swap, int* status) {
+    std::vector<char*> argv = {const_cast<char*>("kestrova")};
+    for (const std::string& argument : arguments) {
+      argv.push_back(const_cast<char*>(argument.c_str()));
+    }
+    argv.push_back(nullptr);
     pid_t child = fork();
     if (child == 0) {
       int null = open("/dev/null", O_WRONLY);
@@ -297,9 +324,7 @@ class CliTest : public TempFolderTest {
       // In the address-sanitizer build, the leak check at the end stops the
       // program with ptrace of its own, which a traced program cannot take.
       setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
-      if (chdir(folder().c_str()) == 0) {
-        execl(KESTROVA_BINARY, "kestrova", "hostile/notes.txt", static_cast<char*>(nullptr));
-      }
+      if (chdir(folder().c_str()) == 0) execv(KESTROVA_BINARY, argv.data());
       _exit(127);
     }
     waitpid(child, status, 0);  // stopped at its start, or exited with 126: no ptrace
@@ -316,7 +341,7 @@ class CliTest : public TempFolderTest {
       signal_number = WIFSTOPPED(*status) && !system_call ? WSTOPSIG(*status) : 0;
       if (system_call) entering = !entering;
       if (system_call && entering && ++calls == k) {
-        EXPECT_EQ(rename(Path(from).c_str(), Path(to).c_str()), 0);
+        swap();
         ptrace(PTRACE_DETACH, child, nullptr, nullptr);
         waitpid(child, status, 0);
         return true;
@@ -1377,9 +1402,11 @@ TEST_F(CliTest, APageThatCannotBePutInPlaceIsRefusedForItsCause) {
 // Another user who may write a folder plants what root's run meets there.
 // No link of that user's is followed, whatever folder holds it (the user's
 // own, a sticky one, one given by -o), wherever it comes in a chain, for a
-// source as for a page; no FIFO or block device at the page's place is
-// opened (a FIFO would hold the run). Root's own links are still followed,
-// and so are root's links for another user, to a device too.
+// source as for a page; no FIFO, socket or block device at the page's
+// place is opened (a FIFO would hold the run). Root's own links are still
+// followed, and so are root's links for another user, to a device too; but
+// no page goes into /proc, even through root's link to the standard
+// output.
 TEST_F(CliTest, AHostileFolderGetsNothingOutOfTheRun) {
   if (getuid() != 0) GTEST_SKIP() << "needs root to act as another user";
   const std::string nobodys_link =
@@ -1393,6 +1420,7 @@ TEST_F(CliTest, AHostileFolderGetsNothingOutOfTheRun) {
     std::string err;
     const char* page;  // the page of notes.txt if written, else no file is made there
     bool written;
+    const char* socket = nullptr;  // where the user binds a socket
   } cases[] = {
       {"another user's link in its folder", nobodys_link, CommandLine({"hostile/notes.txt"}), 1,
        "kestrova: hostile/notes.txt: hostile/notes.html" + refused, "hostile/notes.html", false},
@@ -1412,11 +1440,24 @@ TEST_F(CliTest, AHostileFolderGetsNothingOutOfTheRun) {
        "ln -sf ../rootonly/secret hostile/notes.txt && chown -h 65534:65534 hostile/notes.txt",
        CommandLine({"hostile/notes.txt"}), 1,
        "kestrova: hostile/notes.txt: it" + refused, "hostile/notes.html", false},
+      {"a source that is root's link to another user's",
+       UsersLink("../rootonly/secret", "hostile/far") + " && ln -sf ../hostile/far mine/notes.txt",
+       CommandLine({"mine/notes.txt"}), 1, "kestrova: mine/notes.txt: it" + refused,
+       "mine/notes.html", false},
+      {"a page that is root's link to the standard output", "ln -s /proc/self/fd/1 mine/notes.html",
+       CommandLine({"mine/notes.txt"}) + " >out.html", 1,
+       "kestrova: mine/notes.txt: cannot write mine/notes.html: it leads to a link in /proc, "
+       "where no page can be put\n",
+       "mine/notes.html", false},
       {"a FIFO", "mkfifo hostile/notes.html && chown 65534:65534 hostile/notes.html",
        CommandLine({"hostile/notes.txt"}), 1,
        "kestrova: hostile/notes.txt: cannot write hostile/notes.html: it is a FIFO, a socket or "
        "a block device\n",
        "hostile/notes.html", false},
+      {"a socket", "", CommandLine({"hostile/notes.txt"}), 1,
+       "kestrova: hostile/notes.txt: cannot write hostile/notes.html: it is a FIFO, a socket or "
+       "a block device\n",
+       "hostile/notes.html", false, "hostile/notes.html"},
       // Device 0:0 is no disk, should the device be opened all the same.
       {"a block device", "mknod hostile/notes.html b 0 0", CommandLine({"hostile/notes.txt"}), 1,
        "kestrova: hostile/notes.txt: cannot write hostile/notes.html: it is a FIFO, a socket or "
@@ -1434,10 +1475,12 @@ TEST_F(CliTest, AHostileFolderGetsNothingOutOfTheRun) {
     SCOPED_TRACE(c.name);
     MakeHostileLayout();
     ASSERT_EQ(RunShell(c.plant).exit_status, 0) << c.plant;
+    if (c.socket != nullptr) BindUsersSocket(c.socket);
     Outcome run = RunShell("timeout 10 " + c.line);
     EXPECT_EQ(run.exit_status, c.exit_status);
     EXPECT_EQ(run.err, c.err);
     ExpectSecretKept();
+    EXPECT_EQ(ReadFile("out.html"), "");  // none, or the standard output of a page refused
     if (c.written) {
       EXPECT_EQ(ReadFile(c.page), ReferenceHeader("notes.txt") + "text" + kReferenceFooter);
     } else {
@@ -1449,6 +1492,112 @@ TEST_F(CliTest, AHostileFolderGetsNothingOutOfTheRun) {
       }
     }
   }
+}
+
+// Each folder on a path is walked by the rule for links, as each last part
+// is: a folder that is, or leads through, another user's link is refused,
+// named as far as the path given goes, for a FILE as for -o (said once for
+// the run); a second name of root's link in another user's folder counts
+// as that user's. Root's own links on the way are followed, and so is a
+// second name of root's link in root's own folder.
+TEST_F(CliTest, EachFolderOnAPathIsWalkedByTheRuleForLinks) {
+  if (getuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+  const std::string refused = " is a link that belongs to another user; not converted\n";
+  const std::string nothing = " is a link that belongs to another user; nothing converted\n";
+  const std::string roots_link = "ln -s ../mine/real.html mine/link && ";
+  const struct {
+    const char* name;
+    std::string plant;  // shell commands, run in the test folder
+    std::vector<std::string> arguments;
+    std::string err;             // "": converted, exit 0
+    const char* page = nullptr;  // what the page of notes.txt is written to, if it is
+  } cases[] = {
+      {"a folder that is another user's link", UsersLink("../rootonly", "hostile/sub"),
+       {"hostile/sub/secret"}, "kestrova: hostile/sub/secret: hostile/sub" + refused},
+      {"a folder that is root's link to another user's",
+       UsersLink("../rootonly", "hostile/sub") + " && ln -s ../hostile/sub mine/via",
+       {"mine/via/secret"}, "kestrova: mine/via/secret: mine/via" + refused},
+      {"-o that is another user's link", UsersLink("../mine", "hostile/out"),
+       {"-o", "hostile/out", "hostile/notes.txt"}, "kestrova: hostile/out" + nothing},
+      {"-o through another user's link",
+       "mkdir hostile/real && " + UsersLink("../../mine", "hostile/real/x"),
+       {"-o", "hostile/real/x/", "hostile/notes.txt"}, "kestrova: hostile/real/x" + nothing},
+      {"root's link given a second name in another user's folder",
+       roots_link + "ln -P mine/link hostile/notes.html", {"hostile/notes.txt"},
+       "kestrova: hostile/notes.txt: hostile/notes.html" + refused},
+      {"root's link given a second name in root's folder",
+       roots_link + "ln -P mine/link mine/notes.html", {"mine/notes.txt"}, "", "mine/real.html"},
+      {"root's own link on the path", "ln -s ../mine hostile/docs", {"hostile/docs/notes.txt"}, "",
+       "mine/notes.html"},
+      {"root's own link as -o", "ln -s mine pages", {"-o", "pages", "hostile/notes.txt"}, "",
+       "mine/notes.html"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    MakeHostileLayout();
+    ASSERT_EQ(RunShell(c.plant).exit_status, 0) << c.plant;
+    std::set<std::string> mine = Names("mine");
+    Outcome run = RunShell("timeout 10 " + CommandLine(c.arguments));
+    EXPECT_EQ(run.exit_status, c.err.empty() ? 0 : 1);
+    EXPECT_EQ(run.err, c.err);
+    ExpectSecretKept();
+    if (c.page != nullptr) {
+      EXPECT_EQ(ReadFile(c.page), ReferenceHeader("notes.txt") + "text" + kReferenceFooter);
+      mine.insert(fs::path(c.page).filename().string());
+    }
+    if (c.page == nullptr || std::string(c.page) != "mine/real.html") {
+      EXPECT_EQ(ReadFile("mine/real.html"), "old");
+    }
+    EXPECT_EQ(Names("mine"), mine);
+  }
+}
+
+// A FILE that is a FIFO, a socket or a device of another user is refused
+// before anything is read, through root's link too, and the run goes on:
+// another user's FIFO would hold it, and a device could be any. Root's own
+// FIFO is read as ever, its writer awaited however late it comes.
+TEST_F(CliTest, AnotherUsersFifoSocketOrDeviceIsNoSource) {
+  if (getuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+  const std::string users = " && chown 65534:65534 hostile/x.txt";
+  const struct {
+    const char* name;
+    std::string plant;  // shell commands, run in the test folder
+    const char* socket;  // where the user binds a socket
+    std::string source;
+    std::string err;
+  } cases[] = {
+      {"a FIFO", "mkfifo hostile/x.txt" + users, nullptr, "hostile/x.txt",
+       "x.txt is a FIFO that belongs to another user; not converted"},
+      {"a socket", "", "hostile/x.txt", "hostile/x.txt",
+       "x.txt is a socket that belongs to another user; not converted"},
+      {"a device", "mknod hostile/x.txt c 1 3" + users, nullptr, "hostile/x.txt",
+       "x.txt is a device that belongs to another user; not converted"},
+      {"a FIFO through root's link",
+       "mkfifo hostile/x.txt" + users + " && ln -s ../hostile/x.txt mine/x.txt", nullptr,
+       "mine/x.txt", "x.txt is a FIFO that belongs to another user; not converted"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    MakeHostileLayout();
+    ASSERT_EQ(RunShell(c.plant).exit_status, 0) << c.plant;
+    if (c.socket != nullptr) BindUsersSocket(c.socket);
+    Outcome run = RunShell("timeout 10 " + CommandLine({c.source, "hostile/notes.txt"}));
+    EXPECT_EQ(run.exit_status, 1);
+    EXPECT_EQ(run.err, "kestrova: " + c.source + ": " + c.err + "\n");
+    EXPECT_EQ(ReadFile("hostile/notes.html"),
+              ReferenceHeader("notes.txt") + "text" + kReferenceFooter);
+    const std::string page = c.source.substr(0, c.source.size() - 3) + "html";
+    EXPECT_FALSE(fs::exists(fs::symlink_status(Path(page))));
+  }
+
+  MakeHostileLayout();
+  ASSERT_EQ(mkfifo(Path("mine/late.txt").c_str(), 0600), 0);
+  Outcome late = RunShell("{ (sleep 0.5 && timeout 10 sh -c 'printf late >mine/late.txt') & } && "
+                          "timeout 10 " + CommandLine({"mine/late.txt"}) +
+                          "; status=$?; wait; exit $status");
+  EXPECT_EQ(late.exit_status, 0);
+  EXPECT_EQ(late.err, "");
+  EXPECT_EQ(ReadFile("mine/late.html"), ReferenceHeader("late.txt") + "late" + kReferenceFooter);
 }
 
 // A source that is the system's link to an open file, /dev/stdin or the
@@ -1476,8 +1625,34 @@ TEST_F(CliTest, ASourceThatIsTheSystemsLinkToAPipeIsReadThroughIt) {
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(ReadFile(c.page), ReferenceHeader(c.title) + "piped &lt;x&gt;" + kReferenceFooter);
   }
+  // Without -o the page of such a FILE has no folder of its own (it would
+  // go into /dev, or /proc): refused before anything is read, the pipe's
+  // text left for the next reader.
+  for (const std::string stream : {"/dev/stdin", "/dev/fd/3"}) {
+    SCOPED_TRACE(stream + " without -o");
+    Outcome run = RunShell("printf piped | { " + CommandLine({stream}) +
+                           " 3<&0; echo $? >.status; cat >rest; }");
+    EXPECT_EQ(ReadFile(".status"), "1\n");
+    EXPECT_EQ(run.err,
+              "kestrova: " + stream + ": give -o DIR for the page of a stream, or use -\n");
+    EXPECT_EQ(ReadFile("rest"), "piped");
+    EXPECT_FALSE(fs::exists(stream + ".html"));
+    fs::remove(stream + ".html");  // where a failing run made it, in /dev
+  }
 
   if (getuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+  // Another user's FIFO that the shell has open already is read through
+  // the system's link too: the file was not found by name.
+  fs::permissions(folder(), fs::perms::all);
+  ASSERT_EQ(mkfifo(Path("fifo").c_str(), 0600), 0);
+  ASSERT_EQ(chown(Path("fifo").c_str(), 65534, 65534), 0);
+  Outcome fifo = RunShell("{ " + AsUser("--clear-groups") +
+                          "timeout 10 sh -c 'printf piped >fifo' & } && timeout 10 " +
+                          CommandLine({"-o", "out", "/dev/fd/3"}) +
+                          " 3<fifo; status=$?; wait; exit $status");
+  EXPECT_EQ(fifo.exit_status, 0);
+  EXPECT_EQ(fifo.err, "");
+  EXPECT_EQ(ReadFile("out/3.html"), ReferenceHeader("3") + "piped" + kReferenceFooter);
   // The other user's process has its standard input open; its links are
   // that user's once its folder in /proc is.
   Outcome other = RunShell(
@@ -1501,7 +1676,8 @@ TEST_F(CliTest, ASourceThatIsTheSystemsLinkToAPipeIsReadThroughIt) {
 // of the file before the swap, the secret keeps its text, owner and mode
 // and is not read into the page; a page written in place of the link has
 // the owner and mode of the file it replaced. The link may also take a new
-// page's name, where no file was.
+// page's name, where no file was, or the name of root's own link to the
+// source, which the run follows.
 TEST_F(CliTest, AFileSwappedForALinkAtAnyMomentLeavesTheLinksTargetAlone) {
   if (getuid() != 0) GTEST_SKIP() << "needs root to act as another user";
   const mode_t mask = umask(022);
@@ -1509,18 +1685,25 @@ TEST_F(CliTest, AFileSwappedForALinkAtAnyMomentLeavesTheLinksTargetAlone) {
   const struct {
     const char* swapped;
     bool old_page;  // hostile/notes.html is there, the other user's
+    bool roots_link = false;  // hostile/notes.txt is root's link to mine/notes.txt
   } cases[] = {
       {"hostile/notes.html", true},
       {"hostile/notes.txt", true},
       {"hostile/notes.html", false},
+      {"hostile/notes.txt", true, true},
   };
   for (const auto& c : cases) {
     const char* swapped = c.swapped;
     bool ended_before_the_swap = false;
     for (int k = 1; !ended_before_the_swap; ++k) {
       SCOPED_TRACE(std::string(swapped) + (c.old_page ? "" : " (new page)") +
-                   " swapped at system call " + std::to_string(k));
+                   (c.roots_link ? " (root's link)" : "") + " swapped at system call " +
+                   std::to_string(k));
       MakeHostileLayout();
+      if (c.roots_link) {
+        fs::remove(Path("hostile/notes.txt"));
+        fs::create_symlink("../mine/notes.txt", Path("hostile/notes.txt"));
+      }
       if (c.old_page) {
         WriteFile("hostile/notes.html", "own");
         ASSERT_EQ(chmod(Path("hostile/notes.html").c_str(), 0666), 0);
@@ -1529,7 +1712,10 @@ TEST_F(CliTest, AFileSwappedForALinkAtAnyMomentLeavesTheLinksTargetAlone) {
       fs::create_symlink("../rootonly/secret", Path("hostile/swap"));
       ASSERT_EQ(lchown(Path("hostile/swap").c_str(), 65534, 65534), 0);
       int status = 0;
-      ended_before_the_swap = !RunSwappingAt(k, "hostile/swap", swapped, &status);
+      const auto swap = [&] {
+        EXPECT_EQ(rename(Path("hostile/swap").c_str(), Path(swapped).c_str()), 0);
+      };
+      ended_before_the_swap = !RunSwappingAt(k, {"hostile/notes.txt"}, swap, &status);
       if (WIFEXITED(status) && WEXITSTATUS(status) == 126) GTEST_SKIP() << "no ptrace here";
       EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) <= 1) << status;
       ExpectSecretKept();
@@ -1542,6 +1728,124 @@ TEST_F(CliTest, AFileSwappedForALinkAtAnyMomentLeavesTheLinksTargetAlone) {
         EXPECT_EQ(page.st_mode & 07777, c.old_page ? 0666u : 0666u & ~mask)
             << std::oct << page.st_mode;
         EXPECT_EQ(ReadFile("hostile/notes.html").find("secret"), std::string::npos);
+      }
+    }
+  }
+}
+
+// Another user exchanges its folder on root's path with its link to root's
+// folder (one rename, RENAME_EXCHANGE) at any moment of root's run, as
+// above, or with root's own link that its folder holds: the folder a FILE
+// was found in is the one its page is made in, and the next FILE with the
+// same folder part is found in it too, however the path reads by then.
+// Nothing in root's folders changes, and no page holds root's secret.
+TEST_F(CliTest, AFolderSwappedForALinkAtAnyMomentLeavesRootsFoldersAlone) {
+  if (getuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+  const struct {
+    const char* name;
+    const char* folder;  // the user's, holding a.txt and real.txt
+    const char* link;    // a link to root's folder, in the user's
+    const char* target;
+    std::vector<std::string> arguments;
+    bool users_link = true;  // else root's
+  } cases[] = {
+      {"the folder of the source and its page", "hostile/sub", "hostile/sublink", "../mine",
+       {"hostile/sub/real.txt"}},
+      {"the folder of the source and its page, for root's link", "hostile/sub", "hostile/docs",
+       "../mine", {"hostile/sub/real.txt"}, false},
+      {"the folder of a second FILE", "hostile/d", "hostile/dlink", "../rootonly",
+       {"hostile/d/a.txt", "hostile/d/secret"}},
+  };
+  for (const auto& c : cases) {
+    bool ended_before_the_swap = false;
+    for (int k = 1; !ended_before_the_swap; ++k) {
+      SCOPED_TRACE(std::string(c.name) + " swapped at system call " + std::to_string(k));
+      MakeHostileLayout();
+      fs::create_directory(Path(c.folder));
+      for (const std::string name : {"a.txt", "real.txt"}) {
+        const std::string file = std::string(c.folder) + "/" + name;
+        WriteFile(file, "the user's");
+        ASSERT_EQ(chown(Path(file).c_str(), 65534, 65534), 0);
+      }
+      ASSERT_EQ(chown(Path(c.folder).c_str(), 65534, 65534), 0);
+      fs::create_symlink(c.target, Path(c.link));
+      if (c.users_link) {
+        ASSERT_EQ(lchown(Path(c.link).c_str(), 65534, 65534), 0);
+      }
+      const auto swap = [&] {
+        EXPECT_EQ(renameat2(AT_FDCWD, Path(c.folder).c_str(), AT_FDCWD, Path(c.link).c_str(),
+                            RENAME_EXCHANGE),
+                  0);
+      };
+      int status = 0;
+      ended_before_the_swap = !RunSwappingAt(k, c.arguments, swap, &status);
+      if (WIFEXITED(status) && WEXITSTATUS(status) == 126) GTEST_SKIP() << "no ptrace here";
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) <= 1) << status;
+      ExpectSecretKept();
+      EXPECT_EQ(ReadFile("mine/real.html"), "old");
+      EXPECT_EQ(std::distance(fs::directory_iterator(Path("mine")), fs::directory_iterator()), 2);
+      for (const auto& entry : fs::recursive_directory_iterator(folder())) {
+        if (entry.is_regular_file() && entry.path().parent_path() != Path("rootonly")) {
+          EXPECT_EQ(ReadFile(entry.path().lexically_relative(folder())).find("secret\r\n"),
+                    std::string::npos)
+              << entry.path();
+        }
+      }
+    }
+  }
+}
+
+// Links in a row are followed as far as the system follows them, 40, and
+// no further: a chain of 41 of the user's own links is refused with the
+// system's error, and the file it leads to is left alone, whether the
+// chain is the page, the source or a folder on the source's path.
+TEST_F(CliTest, ALinkChainIsFollowedAsFarAsTheSystemFollowsOne) {
+  const struct {
+    const char* name;
+    const char* start;  // the chain's first link, the FILE or its page
+    const char* end;    // what its last link leads to
+    std::string source;
+    const char* page;  // where the page of the FILE is
+    std::string refused;
+  } cases[] = {
+      {"page", "p.html", "real.html", "p.txt", "real.html",
+       "cannot create p.html: Too many levels of symbolic links"},
+      {"source", "s.txt", "real.txt", "s.txt", "s.html",
+       "cannot open: Too many levels of symbolic links"},
+      {"folder", "f", "real", "f/notes.txt", "real/notes.html",
+       "cannot open: Too many levels of symbolic links"},
+  };
+  for (const auto& c : cases) {
+    for (int length : {40, 41}) {
+      SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(length) + " links");
+      fs::remove_all(folder());
+      fs::create_directories(Path("real"));
+      WriteFile("p.txt", "text");
+      WriteFile("real.txt", "text");
+      WriteFile("real/notes.txt", "text");
+      WriteFile("real.html", "old");
+      std::string link = c.start;
+      for (int n = 2; n <= length; ++n) {
+        const std::string next = "chain" + std::to_string(n);
+        fs::create_symlink(next, Path(link));
+        link = next;
+      }
+      fs::create_symlink(c.end, Path(link));
+      const std::set<std::string> names = Names();
+      Outcome run = RunShell(CommandLine({c.source}));
+      if (length == 40) {
+        EXPECT_EQ(run.exit_status, 0);
+        EXPECT_EQ(run.err, "");
+        const std::string title = fs::path(c.source).filename().string();
+        EXPECT_EQ(ReadFile(c.page), ReferenceHeader(title) + "text" + kReferenceFooter);
+      } else {
+        EXPECT_EQ(run.exit_status, 1);
+        EXPECT_EQ(run.err, "kestrova: " + c.source + ": " + c.refused + "\n");
+        EXPECT_EQ(ReadFile("real.html"), "old");
+        std::set<std::string> with_stderr = names;
+        with_stderr.insert(".stderr");
+        EXPECT_EQ(Names(), with_stderr);
+        EXPECT_EQ(Names("real"), std::set<std::string>{"notes.txt"});
       }
     }
   }

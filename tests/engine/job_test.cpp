@@ -249,12 +249,13 @@ TEST_F(ConvertToPageTest, AKeptPageIsRefusedBeforeAnythingIsWritten) {
     return page == target;
   };
   DocumentOptions options;
+  SourceFolder sources;
   const std::set<std::string> names = Names();
   for (const char* page : {"target.html", "link.html"}) {
     SCOPED_TRACE(page);
     asked.clear();
     ConvertResult result =
-        ConvertToPage(Path("memo.txt"), Path(page), PageFolder(), keep_target, options);
+        ConvertToPage(Path("memo.txt"), Path(page), PageFolder(), sources, keep_target, options);
     EXPECT_EQ(result.status, ConvertStatus::kPageKept);
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_TRUE(asked[0] == target);
@@ -262,7 +263,8 @@ TEST_F(ConvertToPageTest, AKeptPageIsRefusedBeforeAnythingIsWritten) {
     EXPECT_EQ(Names(), names);
   }
   asked.clear();
-  EXPECT_EQ(ConvertToPage(Path("memo.txt"), Path("new.html"), PageFolder(), keep_target, options)
+  EXPECT_EQ(ConvertToPage(Path("memo.txt"), Path("new.html"), PageFolder(), sources, keep_target,
+                          options)
                 .status,
             ConvertStatus::kOk);
   EXPECT_TRUE(asked.empty());
@@ -300,11 +302,43 @@ TEST_F(ConvertToPageTest, PagesGoIntoTheFolderOpenedForThem) {
   fs::create_directory(Path("out"));
   DocumentOptions options;
   options.title = "memo.txt";
+  SourceFolder sources;
   ConvertResult result =
-      ConvertToPage(Path("memo.txt"), Path("out/memo.html"), folder, nullptr, options);
+      ConvertToPage(Path("memo.txt"), Path("out/memo.html"), folder, sources, nullptr, options);
   ASSERT_EQ(result.status, ConvertStatus::kOk);
   EXPECT_EQ(ReadFile("moved/memo.html"), PageOf("x"));
   EXPECT_TRUE(fs::is_empty(Path("out")));
+}
+
+// Sources one after another with the same folder part share one walk of
+// it: the folder found for the first is the one the next is found in, and
+// its page made in, whatever takes the path meanwhile; a source with
+// another folder part ends it, and the path is walked again after.
+TEST_F(ConvertToPageTest, SourcesInOneFolderShareOneWalkOfIt) {
+  fs::create_directory(Path("notes"));
+  fs::create_directory(Path("other"));
+  WriteFile("notes/a.txt", "a");
+  WriteFile("notes/b.txt", "walked");
+  WriteFile("other/c.txt", "c");
+  const std::string notes = Path("notes") + "/";
+  DocumentOptions options;
+  options.title = "memo.txt";
+  SourceFolder sources;
+  const auto convert = [&](const std::string& source) {
+    const std::string page = source.substr(0, source.size() - 3) + "html";
+    return ConvertToPage(source, page, PageFolder(), sources, nullptr, options).status;
+  };
+  ASSERT_EQ(convert(notes + "a.txt"), ConvertStatus::kOk);
+  fs::rename(Path("notes"), Path("walked"));
+  fs::create_directory(Path("notes"));
+  WriteFile("notes/b.txt", "the path's");
+  ASSERT_EQ(convert(notes + "b.txt"), ConvertStatus::kOk);
+  EXPECT_EQ(ReadFile("walked/b.html"), PageOf("walked"));
+  EXPECT_FALSE(fs::exists(Path("notes/b.html")));
+
+  ASSERT_EQ(convert(Path("other") + "/c.txt"), ConvertStatus::kOk);
+  ASSERT_EQ(convert(notes + "b.txt"), ConvertStatus::kOk);
+  EXPECT_EQ(ReadFile("notes/b.html"), PageOf("the path's"));
 }
 
 }  // namespace
