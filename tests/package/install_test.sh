@@ -11,7 +11,7 @@ trap 'rm -rf "$work"' EXIT
 "$cmake" --install "$build" --prefix "$work/prefix" >/dev/null
 ( cd "$work/prefix" && find . -type f | sort ) > "$work/files"
 printf './%s\n' bin/kestrova share/doc/kestrova/changelog.gz share/doc/kestrova/copyright \
-    share/man/man1/kestrova.1.gz |
+    share/locale/ja/LC_MESSAGES/kestrova.mo share/man/man1/kestrova.1.gz |
   diff - "$work/files" || fail "cmake --install installed other files"
 
 cp "$examples/sample.txt" "$work/"
