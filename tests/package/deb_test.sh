@@ -43,4 +43,5 @@ changelog_version=$(dpkg-parsechangelog -l "$work/changelog" -S Version)
 cp "$examples/sample.txt" "$work/"
 cd "$work"
 check_converter "$work/root/usr/bin/kestrova"
+check_japanese "$work/root/usr/bin/kestrova"
 echo "deb ok"
