@@ -14,18 +14,16 @@
 #include "cli/written_pages.h"
 #include "engine/engine.h"
 #include "engine/paths.h"
+#include "messages/messages.h"
 
 namespace kestrova {
 namespace {
 
 enum ExitStatus { kAllConverted = 0, kSomeFailed = 1, kUsageError = 2 };
 
-// detail is a view: a message given as a literal is printed from where it
-// is, not copied first.
 void ReportFailure(ProgressLine& progress, const std::string& source, std::string_view detail) {
   progress.ClearFor(stderr);
-  std::fprintf(stderr, "kestrova: %s: %.*s\n", source.c_str(), static_cast<int>(detail.size()),
-               detail.data());
+  WriteMessage(stderr, "kestrova: " + source + ": " + std::string(detail) + "\n");
 }
 
 // A page on the standard output may have gone out in part; a page file is
@@ -133,8 +131,7 @@ void ReportConverted(const std::string& source, const std::string& page,
                      std::string_view charset, std::FILE* verbose_out, ProgressLine& progress) {
   if (verbose_out == nullptr) return;
   progress.ClearFor(verbose_out);
-  std::fprintf(verbose_out, "%s -> %s (%.*s)\n", source.c_str(), page.c_str(),
-               static_cast<int>(charset.size()), charset.data());
+  WriteMessage(verbose_out, source + " -> " + page + " (" + std::string(charset) + ")\n");
 }
 
 // Converts the standard input to the standard output, with the title the
@@ -204,12 +201,12 @@ bool OpenOutputFolder(const CliOptions& options, PageFolder* folder) {
   ConvertResult opened = folder->Open(options.output_dir);
   if (opened.status == ConvertStatus::kOk) return true;
   if (opened.status == ConvertStatus::kFolderLinkNotFollowed) {
-    std::fprintf(stderr, "kestrova: %s is a link that belongs to another user; nothing converted\n",
-                 options.output_dir.substr(0, opened.link_end).c_str());
+    WriteMessage(stderr, "kestrova: " + options.output_dir.substr(0, opened.link_end) +
+                             " is a link that belongs to another user; nothing converted\n");
     return false;
   }
-  std::fprintf(stderr, "kestrova: %s: %s; nothing converted\n", options.output_dir.c_str(),
-               FolderProblem(opened).c_str());
+  WriteMessage(stderr, "kestrova: " + options.output_dir + ": " + FolderProblem(opened) +
+                           "; nothing converted\n");
   return false;
 }
 
@@ -217,8 +214,8 @@ bool OpenOutputFolder(const CliOptions& options, PageFolder* folder) {
 // and said on the standard error, when it could not be written.
 bool StandardOutputWritten() {
   if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return true;
-  std::fprintf(stderr, "kestrova: cannot write to the standard output: %s\n",
-               std::strerror(errno));
+  const std::string reason = std::strerror(errno);
+  WriteMessage(stderr, "kestrova: cannot write to the standard output: " + reason + "\n");
   return false;
 }
 
@@ -238,18 +235,20 @@ bool ReadCommandLine(int argc, char** argv, CliOptions* options, std::string* er
 }
 
 int Run(int argc, char** argv) {
+  SetUpMessages();
   CliOptions options;
   std::string error;
   if (!ReadCommandLine(argc, argv, &options, &error)) {
-    std::fprintf(stderr, "kestrova: %s\nTry 'kestrova --help'.\n", error.c_str());
+    WriteMessage(stderr, "kestrova: " + error + "\n" + "Try 'kestrova --help'.\n");
     return kUsageError;
   }
   if (options.help || options.version) {
+    // A failed write shows in the standard output's error flag.
     if (options.help) {
-      std::fputs(kUsage, stdout);
+      WriteMessage(stdout, kUsage);
     } else {
-      std::fputs("kestrova " KESTROVA_VERSION "\n", stdout);
-      std::fputs(kCopyright, stdout);
+      WriteMessage(stdout, "kestrova " KESTROVA_VERSION "\n");
+      WriteMessage(stdout, kCopyright);
     }
     return StandardOutputWritten() ? kAllConverted : kSomeFailed;
   }

@@ -3,7 +3,6 @@
 #include <getopt.h>
 
 #include <algorithm>
-#include <cctype>
 
 #include "cli/platform.h"
 
@@ -56,13 +55,14 @@ const char kCopyright[] =
 
 namespace {
 
-// Names as character-set registries spell them; nothing that could end the
-// attribute it is written into.
+// Names as character-set registries spell them, in ASCII; nothing that
+// could end the attribute it is written into. Not isalnum: under the
+// user's LC_CTYPE that takes letters such as "é" (a byte of ISO-8859-1).
 bool IsCharsetName(const std::string& name) {
   if (name.empty() || name.size() > 40) return false;
   return std::all_of(name.begin(), name.end(), [](char c) {
-    return std::isalnum(static_cast<unsigned char>(c)) || c == '-' ||
-           c == '_' || c == '.' || c == ':' || c == '+';
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+           c == '-' || c == '_' || c == '.' || c == ':' || c == '+';
   });
 }
 

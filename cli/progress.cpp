@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "cli/options.h"
+#include "messages/messages.h"
 
 namespace kestrova {
 namespace {
@@ -123,7 +124,7 @@ void ProgressLine::ClearFor(std::FILE* stream) {
   if (!drawn_ || (stream != stderr && !(stream == stdout && stdout_on_terminal_))) return;
   // Moved to the background since it was drawn, the run leaves the line
   // where it stands: the row is the foreground's now.
-  if (InTerminalForeground()) std::fputs(Rubout(drawn_size_).c_str(), stderr);
+  if (InTerminalForeground()) WriteMessage(stderr, Rubout(drawn_size_));
   drawn_ = false;
   g_line_shown = 0;
 }
@@ -163,7 +164,7 @@ void ProgressLine::Update() {
   if (stdout_on_terminal_) std::fflush(stdout);
   const std::string text = ProgressText(MeasureFigures(), TerminalColumns());
   g_line_shown = 1;
-  std::fputs((Rubout(drawn_ ? drawn_size_ : 0) + text).c_str(), stderr);
+  WriteMessage(stderr, Rubout(drawn_ ? drawn_size_ : 0) + text);
   drawn_ = true;
   drawn_size_ = text.size();
   drawn_at_ = now;

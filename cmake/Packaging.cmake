@@ -1,6 +1,7 @@
 # What is installed and how it is packaged, by CPack:
-#   cmake --install build --prefix P        the converter, its man page,
-#                                           changelog and copyright
+#   cmake --install build --prefix P        the converter, its messages'
+#                                           catalogue, man page, changelog
+#                                           and copyright
 #   cmake --build build --target package    kestrova_VERSION_ARCH.deb
 #   cmake --build build-win32 --target package
 #                                           kestrova-VERSION-win32.zip
@@ -48,6 +49,9 @@ else()
       CACHE STRING "The Debian package's maintainer: NAME <ADDRESS>")
 
   install(TARGETS kestrova RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  # Its Japanese messages, where it looks for them (messages/); on Windows
+  # they are built into kestrova.exe.
+  install(FILES ${KESTROVA_JA_MO} DESTINATION ${CMAKE_INSTALL_LOCALEDIR}/ja/LC_MESSAGES)
   # strip leaves the compilers' .comment section (which compiler built each
   # object); where the install strips (the package, cmake --install --strip)
   # the binary goes without it too, as Debian's own binaries do.

@@ -1,20 +1,21 @@
 #!/usr/bin/env bash
 # Installs what the build and the tests need and is not there yet: the
 # native toolchain and its test library, clang with libFuzzer for the fuzz
-# targets, the tools that check the Debian package (lintian) and the man
-# page, strace and the ACL tools for the tests of a page's file and rights,
-# and (unless --native) the MinGW-w64 cross compiler, Wine (32-bit),
-# Xvfb, the Japanese locale and fonts, and unzip.
+# targets, gettext's tools for the messages' catalogue, the Japanese locale
+# the tests of Japanese messages run in, the tools that check the Debian
+# package (lintian) and the man page, strace and the ACL tools for the
+# tests of a page's file and rights, and (unless --native) the MinGW-w64
+# cross compiler, Wine (32-bit), Xvfb, Japanese fonts, and unzip.
 # Safe to run again.
 set -euo pipefail
 
 packages=(cmake g++ make libgtest-dev googletest clang libclang-rt-dev python3
-          dpkg-dev groff-base man-db lintian strace acl)
+          gettext locales dpkg-dev groff-base man-db lintian strace acl)
 windows=1
 if [ "${1:-}" = "--native" ]; then
   windows=0
 else
-  packages+=(g++-mingw-w64-i686 wine wine32 xvfb locales fonts-ipafont-gothic
+  packages+=(g++-mingw-w64-i686 wine wine32 xvfb fonts-ipafont-gothic
              x11-utils xdotool imagemagick unzip)
   # The drag source that drops files on the program, run by /usr/bin/python3.
   packages+=(python3-gi gir1.2-gtk-3.0)
@@ -40,7 +41,7 @@ if [ ${#missing[@]} -gt 0 ]; then
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}" >/dev/null
 fi
 
-if [ "$windows" -eq 1 ] && ! locale -a 2>/dev/null | grep -qix 'ja_JP.utf8'; then
+if ! locale -a 2>/dev/null | grep -qix 'ja_JP.utf8'; then
   echo "setup: generating the ja_JP.UTF-8 locale"
   $sudo sed -i 's/^# *\(ja_JP.UTF-8 UTF-8\)/\1/' /etc/locale.gen
   grep -q '^ja_JP.UTF-8 UTF-8' /etc/locale.gen || echo 'ja_JP.UTF-8 UTF-8' | $sudo tee -a /etc/locale.gen >/dev/null

@@ -5,8 +5,9 @@
 # engine's tests with a short address limit, the fuzz targets for half a
 # minute each, and the 32-bit Windows build under Wine in Xvfb. A stage
 # that fails does not stop the later ones. The run ends with a line for
-# each stage (its tests passed, failed and skipped) and, last, the whole
-# run's "N passed, N failed"; it exits non-zero when any stage failed.
+# each stage (its tests passed, failed and skipped, and under it why each
+# was skipped, as "7 skipped: REASON") and, last, the whole run's "N
+# passed, N failed"; it exits non-zero when any stage failed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/test-summary.sh
@@ -24,7 +25,7 @@ trap 'rm -rf "$stage_logs"' EXIT
 native_stage() {
   cmake -S . -B "$1" -DCMAKE_BUILD_TYPE="$2" >/dev/null &&
     cmake --build "$1" -j "$jobs" &&
-    ctest --test-dir "$1" --output-on-failure -j "$jobs"
+    ctest_with_reasons "$1" ctest --test-dir "$1" --output-on-failure -j "$jobs"
 }
 
 # The engine's tests again with an address limit shorter than a scanned
@@ -41,7 +42,7 @@ wine_stage() {
   cmake -S . -B build-win32 -DCMAKE_BUILD_TYPE=Release \
         -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-i686-w64-mingw32.cmake >/dev/null &&
     cmake --build build-win32 -j "$jobs" &&
-    bash scripts/wine-ctest.sh build-win32
+    ctest_with_reasons build-win32 bash scripts/wine-ctest.sh build-win32
 }
 
 run_stage Release ctest_counts native_stage build Release

@@ -14,12 +14,14 @@
 #include <cctype>
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <csignal>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "cli/progress.h"
+#include "tests/cli/built_locale.h"
 #include "tests/engine/reference_page.h"
 #include "tests/temp_folder.h"
 
@@ -224,6 +226,31 @@ std::string Shape(const std::string& text) {
 
 constexpr int kChunks = 15;
 constexpr char kChunk[] = "a line of the slow source\n";
+
+// An environment variable set while it lives, and as it was again after.
+class ScopedVariable {
+ public:
+  ScopedVariable(const char* name, const std::string& value) : name_(name) {
+    const char* old = std::getenv(name);
+    had_ = old != nullptr;
+    if (had_) old_ = old;
+    setenv(name, value.c_str(), 1);
+  }
+  ~ScopedVariable() {
+    if (had_) {
+      setenv(name_, old_.c_str(), 1);
+    } else {
+      unsetenv(name_);
+    }
+  }
+  ScopedVariable(const ScopedVariable&) = delete;
+  ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+ private:
+  const char* name_;
+  bool had_;
+  std::string old_;
+};
 
 class ProgressTerminalTest : public TempFolderTest {
  protected:
@@ -658,6 +685,28 @@ TEST_F(ProgressTerminalTest, EndingSignalErasesTheLine) {
     } else {
       EXPECT_EQ(Screen(run.bytes), std::vector<std::string>{""}) << c.name << ": " << run.bytes;
     }
+  }
+}
+
+// The figures keep their "." in a locale that writes "1,5": the program
+// takes the user's locale for its messages alone.
+TEST_F(ProgressTerminalTest, FiguresKeepTheirPointInAnyLocale) {
+  if (!BuildLocale(folder().string())) {
+    GTEST_SKIP() << "a locale built with localedef, which cannot build " << kBuiltLocale;
+  }
+  WriteFile("big.txt", std::string(1536, 'b'));
+  const TerminalRun run = [&] {
+    ScopedVariable locale_path("LOCPATH", folder().string());
+    ScopedVariable locale("LC_ALL", kBuiltLocale);
+    ScopedVariable language("LANGUAGE", "");  // gettext's, over LC_ALL
+    return Run({"big.txt", "slow.txt"});
+  }();
+  EXPECT_EQ(run.exit_status, 0);
+  const std::vector<std::string> texts = StatusTexts(run.bytes);
+  ASSERT_FALSE(texts.empty()) << run.bytes;
+  for (const std::string& text : texts) {
+    EXPECT_EQ(Shape(text), "# of # files, # B, # B/s") << text;
+    EXPECT_NE(text.find("1."), std::string::npos) << text;
   }
 }
 

@@ -441,7 +441,11 @@ const LinkMode kLinkModes[] = {kNone, kHttp, kHttps, kInline};
 class ScanPathTest : public testing::TestWithParam<ScanPath> {
  protected:
   void SetUp() override {
-    if (!ForceScanPath(GetParam())) GTEST_SKIP() << "path not available here";
+    // As the test summary gives the reason: "7 skipped: Avx512 scanner paths, ...".
+    if (!ForceScanPath(GetParam())) {
+      GTEST_SKIP() << ScanPathName(GetParam())
+                   << " scanner paths, which this processor or this build lacks";
+    }
   }
   void TearDown() override { ForceScanPath(ScanPath::kAuto); }
 };

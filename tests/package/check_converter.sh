@@ -5,6 +5,8 @@
 #   --version in the current directory, which holds sample.txt, and checks
 #   that an installed or unpacked converter converts the bundled sample and
 #   knows its version (the first line of --version).
+#   check_japanese COMMAND... : checks that the converter finds its
+#   Japanese messages where the package or the install put them, beside it.
 #   what_help_says COMMAND... : prints what the converter's --help says it
 #   does (its first sentence after the usage lines, begun in lower case), as
 #   the man page's NAME line and the package's summary must say it.
@@ -34,6 +36,14 @@ check_converter() {
     fail "sample.html does not link the sample's three addresses"
   LC_ALL=C grep -qF "$(printf 'http://example.org/\x95\x5c\x8e\xa6/')" sample.html ||
     fail "sample.html lost a Shift_JIS address"
+}
+
+check_japanese() {
+  local said
+  said=$(LANGUAGE=ja LC_ALL=C.UTF-8 "$@" --help)
+  said=${said%%$'\n'*}
+  [ "$said" = "使い方: kestrova [オプション]... ファイル..." ] ||
+    fail "$* does not find its Japanese messages: --help begins \"$said\""
 }
 
 what_help_says() {

@@ -21,7 +21,8 @@ grep -q 'libc6' <<<"$(field Depends)" || fail "no dependency on libc6"
 dpkg-deb -c "$deb" > "$work/listing"
 awk '$1 !~ /^d/ {print $2 " " $6}' "$work/listing" | sort > "$work/files"
 printf 'root/root ./usr/%s\n' bin/kestrova share/doc/kestrova/changelog.gz \
-    share/doc/kestrova/copyright share/man/man1/kestrova.1.gz |
+    share/doc/kestrova/copyright share/locale/ja/LC_MESSAGES/kestrova.mo \
+    share/man/man1/kestrova.1.gz |
   diff - "$work/files" || fail "the package holds other files, or not owned by root"
 grep -q '^-rwxr-xr-x .* ./usr/bin/kestrova$' "$work/listing" || fail "kestrova is not executable"
 
@@ -42,4 +43,5 @@ changelog_version=$(dpkg-parsechangelog -l "$work/changelog" -S Version)
 cp "$examples/sample.txt" "$work/"
 cd "$work"
 check_converter "$work/root/usr/bin/kestrova"
+check_japanese "$work/root/usr/bin/kestrova"
 echo "deb ok"

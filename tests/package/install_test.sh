@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# cmake --install into a scratch prefix: the converter and its man page.
+# cmake --install into a scratch prefix: the converter, its messages and
+# its man page.
 #   install_test.sh CMAKE BUILD_DIR VERSION
 set -euo pipefail
 cmake=$1 build=$2 version=$3
@@ -11,12 +12,13 @@ trap 'rm -rf "$work"' EXIT
 "$cmake" --install "$build" --prefix "$work/prefix" >/dev/null
 ( cd "$work/prefix" && find . -type f | sort ) > "$work/files"
 printf './%s\n' bin/kestrova share/doc/kestrova/changelog.gz share/doc/kestrova/copyright \
-    share/man/man1/kestrova.1.gz |
+    share/locale/ja/LC_MESSAGES/kestrova.mo share/man/man1/kestrova.1.gz |
   diff - "$work/files" || fail "cmake --install installed other files"
 
 cp "$examples/sample.txt" "$work/"
 cd "$work"
 check_converter "$work/prefix/bin/kestrova"
+check_japanese "$work/prefix/bin/kestrova"
 
 # The man page: groff finds nothing wrong, man shows it, and it has every
 # option that --help lists.

@@ -9,7 +9,8 @@
 set -euo pipefail
 cpack=$1 build=$2 version=$3
 source "$(dirname "$0")/check_converter.sh"
-command -v lintian >/dev/null || { echo "lintian is not installed: skipped"; exit 77; }
+# The last line says why, for the test summary.
+command -v lintian >/dev/null || { echo "the package's lintian check, as lintian is not installed"; exit 77; }
 work=$(mktemp -d /tmp/kestrova-lintian.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 
