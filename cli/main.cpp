@@ -30,69 +30,90 @@ void ReportFailure(ProgressLine& progress, const std::string& source, std::strin
 // put in place only when whole, so a failed one leaves nothing behind.
 std::string Explain(const ConvertResult& result, const std::string& source,
                     const std::string& page, bool to_standard_output) {
-  std::string reason = SystemErrorText(result.system_error);
-  const char* outcome = to_standard_output ? "; the page is incomplete" : "; not converted";
+  const std::string reason = SystemErrorText(result.system_error);
   const bool in_use = IsFileInUse(result.system_error);
   switch (result.status) {
     case ConvertStatus::kSourceOpenFailed:
       // A pattern still here matched nothing: no name can hold '*' or '?'.
-      if (IsWildcardPattern(source)) return "cannot open: no file matches this pattern";
-      return "cannot open: " + reason;
+      if (IsWildcardPattern(source)) return _("cannot open: no file matches this pattern");
+      return Format(_("cannot open: %s"), {reason});
     case ConvertStatus::kSourceLinkNotFollowed:
-      return "it is a link that belongs to another user; not converted";
+      return _("it is a link that belongs to another user; not converted");
     case ConvertStatus::kFolderLinkNotFollowed:
-      return source.substr(0, result.link_end) +
-             " is a link that belongs to another user; not converted";
+      return Format(_("%s is a link that belongs to another user; not converted"),
+                    {source.substr(0, result.link_end)});
     case ConvertStatus::kSourceFifoOfOtherUser:
-      return FileNameOf(source) + " is a FIFO that belongs to another user; not converted";
+      return Format(_("%s is a FIFO that belongs to another user; not converted"),
+                    {FileNameOf(source)});
     case ConvertStatus::kSourceSocketOfOtherUser:
-      return FileNameOf(source) + " is a socket that belongs to another user; not converted";
+      return Format(_("%s is a socket that belongs to another user; not converted"),
+                    {FileNameOf(source)});
     case ConvertStatus::kSourceDeviceOfOtherUser:
-      return FileNameOf(source) + " is a device that belongs to another user; not converted";
+      return Format(_("%s is a device that belongs to another user; not converted"),
+                    {FileNameOf(source)});
     case ConvertStatus::kStreamWithoutFolder:
-      return "give -o DIR for the page of a stream, or use -";
+      return _("give -o DIR for the page of a stream, or use -");
     case ConvertStatus::kDestinationOpenFailed:
       if (to_standard_output) {
-        return "cannot tell whether the standard output is the standard input's file (" +
-               reason + "); not converted";
+        return Format(_("cannot tell whether the standard output is the standard input's "
+                        "file (%s); not converted"),
+                      {reason});
       }
-      if (in_use) return page + " is in use by another program; not converted";
-      return "cannot create " + page + ": " + reason;
+      if (in_use) return Format(_("%s is in use by another program; not converted"), {page});
+      return Format(_("cannot create %s: %s"), {page, reason});
     case ConvertStatus::kPageLinkNotFollowed:
-      return page + " is a link that belongs to another user; not converted";
+      return Format(_("%s is a link that belongs to another user; not converted"), {page});
     case ConvertStatus::kPageSpecialFile:
-      return "cannot write " + page + ": it is a FIFO, a socket or a block device";
+      return Format(_("cannot write %s: it is a FIFO, a socket or a block device"), {page});
     case ConvertStatus::kPageOpenFileLink:
-      return "cannot write " + page + ": it leads to a link in /proc, where no page can be put";
+      return Format(_("cannot write %s: it leads to a link in /proc, where no page can be put"),
+                    {page});
     case ConvertStatus::kPageReadOnly:
-      return "cannot replace " + page + ": it is read-only";
+      return Format(_("cannot replace %s: it is read-only"), {page});
     case ConvertStatus::kPageNotWritable:
-      return "cannot replace " + page + ": the page exists, and this user may not write it";
+      return Format(_("cannot replace %s: the page exists, and this user may not write it"),
+                    {page});
     case ConvertStatus::kFolderNotWritable:
-      return "cannot write " + page + ": its folder is not writable "
-             "(the page is written there as a new file)";
+      return Format(_("cannot write %s: its folder is not writable "
+                      "(the page is written there as a new file)"),
+                    {page});
     case ConvertStatus::kLinkFolderNotWritable:
-      return "cannot write " + page + ": it is a link, and the folder of its target is "
-             "not writable (the page is written there as a new file)";
+      return Format(_("cannot write %s: it is a link, and the folder of its target is "
+                      "not writable (the page is written there as a new file)"),
+                    {page});
     case ConvertStatus::kPageNotReplaceable:
-      return "cannot replace " + page + ": it belongs to another user, in a "
-             "folder where only its owner may replace it";
+      return Format(_("cannot replace %s: it belongs to another user, in a "
+                      "folder where only its owner may replace it"),
+                    {page});
     case ConvertStatus::kPageOwnerMayNotRead:
-      return "cannot replace " + page + ": it belongs to another user, who may not read " +
-             FileNameOf(source);
+      return Format(_("cannot replace %s: it belongs to another user, who may not read %s"),
+                    {page, FileNameOf(source)});
     case ConvertStatus::kNoTemporaryName:
-      return "cannot create " + page + ": every temporary file name tried in "
-             "its folder is taken";
+      return Format(_("cannot create %s: every temporary file name tried in "
+                      "its folder is taken"),
+                    {page});
     case ConvertStatus::kNoPlacementWithoutOverwriting:
-      return "cannot create " + page + ": its file system cannot put the page in place "
-             "without overwriting";
+      return Format(_("cannot create %s: its file system cannot put the page in place "
+                      "without overwriting"),
+                    {page});
     case ConvertStatus::kSameFile:
-      return page + " is this very file; not converted";
+      return Format(_("%s is this very file; not converted"), {page});
     case ConvertStatus::kReadFailed:
-      return "read error: " + reason + outcome;
+      return Format(to_standard_output ? _("read error: %s; the page is incomplete")
+                                       : _("read error: %s; not converted"),
+                    {reason});
     case ConvertStatus::kWriteFailed:
-      if (in_use) return page + " is in use by another program, so it was not replaced" + outcome;
-      return "cannot write " + page + ": " + reason + outcome;
+      if (in_use) {
+        return Format(to_standard_output
+                          ? _("%s is in use by another program, so it was not replaced; "
+                              "the page is incomplete")
+                          : _("%s is in use by another program, so it was not replaced; "
+                              "not converted"),
+                      {page});
+      }
+      return Format(to_standard_output ? _("cannot write %s: %s; the page is incomplete")
+                                       : _("cannot write %s: %s; not converted"),
+                    {page, reason});
     case ConvertStatus::kOk:
     case ConvertStatus::kPageKept:        // said by ConvertFile, which knows whose
     case ConvertStatus::kFolderMissing:   // of the -o folder, said once
@@ -117,13 +138,14 @@ DocumentOptions PageOptions(const CliOptions& options, ProgressLine& progress) {
 // so that the user can tell which: on a console as typed, elsewhere in the
 // code page with where it came from ("?.txt (argument 2)").
 void ReportUnusable(ProgressLine& progress, const UnusableFile& file) {
-  constexpr std::string_view kDetail =
-      "its name has characters this program cannot use in this code page; not converted";
+  const std::string_view detail =
+      _("its name has characters this program cannot use in this code page; not converted");
   progress.ClearFor(stderr);
-  if (WriteOnConsoleAsTyped(file, kDetail)) return;
-  const std::string origin = file.argument != 0 ? "argument " + std::to_string(file.argument)
-                                                : "matched by " + file.pattern;
-  ReportFailure(progress, file.name + " (" + origin + ")", kDetail);
+  if (WriteOnConsoleAsTyped(file, detail)) return;
+  const std::string named =
+      file.argument != 0 ? Format(_("%s (argument %s)"), {file.name, std::to_string(file.argument)})
+                         : Format(_("%s (matched by %s)"), {file.name, file.pattern});
+  ReportFailure(progress, named, detail);
 }
 
 // Says that source became page, declaring charset, when asked to.
@@ -131,14 +153,16 @@ void ReportConverted(const std::string& source, const std::string& page,
                      std::string_view charset, std::FILE* verbose_out, ProgressLine& progress) {
   if (verbose_out == nullptr) return;
   progress.ClearFor(verbose_out);
-  WriteMessage(verbose_out, source + " -> " + page + " (" + std::string(charset) + ")\n");
+  // TRANSLATORS: the line of -v, SOURCE -> PAGE (CHARSET), as "memo.txt ->
+  // memo.html (Shift_JIS)"; scripts may read it, so its form is best kept.
+  WriteMessage(verbose_out, Format(_("%s -> %s (%s)"), {source, page, charset}) + "\n");
 }
 
 // Converts the standard input to the standard output, with the title the
 // options give; false when it failed (and was reported).
 bool ConvertStandardInput(const CliOptions& options, DocumentOptions document,
                           std::FILE* verbose_out, ProgressLine& progress) {
-  const std::string page = "the standard output";
+  const std::string page = _("the standard output");
   document.title = options.title;
   ConvertResult result = ConvertStandardStreams(document);
   if (result.status != ConvertStatus::kOk) {
@@ -158,7 +182,7 @@ bool ConvertFile(size_t index, const CliOptions& options, const PageFolder& fold
   const std::string& source = options.files[index];
   std::string page;
   if (!PageDestination(source, options.output_dir, &page)) {
-    ReportFailure(progress, source, "the page's path would be too long");
+    ReportFailure(progress, source, _("the page's path would be too long"));
     return false;
   }
   // The page already there is known as the file layer finds it; a page not
@@ -173,7 +197,8 @@ bool ConvertFile(size_t index, const CliOptions& options, const PageFolder& fold
   ConvertResult result = ConvertToPage(source, page, folder, sources, written_earlier, document);
   if (result.status == ConvertStatus::kPageKept) {
     ReportFailure(progress, source,
-                  page + " is the page of " + *earlier + ", written in this run; not converted");
+                  Format(_("%s is the page of %s, written in this run; not converted"),
+                         {page, *earlier}));
     return false;
   }
   if (result.status != ConvertStatus::kOk) {
@@ -186,11 +211,21 @@ bool ConvertFile(size_t index, const CliOptions& options, const PageFolder& fold
 }
 
 // What keeps the -o folder from taking pages, as the message says it.
-std::string FolderProblem(const ConvertResult& opened) {
-  if (opened.status == ConvertStatus::kFolderMissing) return "no such folder";
-  if (opened.status == ConvertStatus::kNotAFolder) return "not a folder";
-  if (opened.status == ConvertStatus::kFolderNotWritable) return "folder not writable";
-  return "cannot open: " + SystemErrorText(opened.system_error);
+std::string FolderProblem(const ConvertResult& opened, const std::string& folder) {
+  switch (opened.status) {
+    case ConvertStatus::kFolderLinkNotFollowed:
+      return Format(_("%s is a link that belongs to another user; nothing converted"),
+                    {folder.substr(0, opened.link_end)});
+    case ConvertStatus::kFolderMissing:
+      return Format(_("%s: no such folder; nothing converted"), {folder});
+    case ConvertStatus::kNotAFolder:
+      return Format(_("%s: not a folder; nothing converted"), {folder});
+    case ConvertStatus::kFolderNotWritable:
+      return Format(_("%s: folder not writable; nothing converted"), {folder});
+    default:
+      return Format(_("%s: cannot open: %s; nothing converted"),
+                    {folder, SystemErrorText(opened.system_error)});
+  }
 }
 
 // Opens the -o folder, if one is given, before any file: a folder that
@@ -200,13 +235,7 @@ bool OpenOutputFolder(const CliOptions& options, PageFolder* folder) {
   if (options.output_dir.empty()) return true;
   ConvertResult opened = folder->Open(options.output_dir);
   if (opened.status == ConvertStatus::kOk) return true;
-  if (opened.status == ConvertStatus::kFolderLinkNotFollowed) {
-    WriteMessage(stderr, "kestrova: " + options.output_dir.substr(0, opened.link_end) +
-                             " is a link that belongs to another user; nothing converted\n");
-    return false;
-  }
-  WriteMessage(stderr, "kestrova: " + options.output_dir + ": " + FolderProblem(opened) +
-                           "; nothing converted\n");
+  WriteMessage(stderr, "kestrova: " + FolderProblem(opened, options.output_dir) + "\n");
   return false;
 }
 
@@ -215,7 +244,8 @@ bool OpenOutputFolder(const CliOptions& options, PageFolder* folder) {
 bool StandardOutputWritten() {
   if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return true;
   const std::string reason = std::strerror(errno);
-  WriteMessage(stderr, "kestrova: cannot write to the standard output: " + reason + "\n");
+  WriteMessage(stderr, "kestrova: " + Format(_("cannot write to the standard output: %s"),
+                                              {reason}) + "\n");
   return false;
 }
 
@@ -226,7 +256,7 @@ bool ReadCommandLine(int argc, char** argv, CliOptions* options, std::string* er
   std::vector<std::string> arguments;
   std::vector<bool> unusable;
   if (!ReadArguments(argc, argv, &arguments, &unusable)) {
-    *error = "cannot read the command line";
+    *error = _("cannot read the command line");
     return false;
   }
   if (!ParseArguments(std::move(arguments), unusable, options, error)) return false;
@@ -239,16 +269,16 @@ int Run(int argc, char** argv) {
   CliOptions options;
   std::string error;
   if (!ReadCommandLine(argc, argv, &options, &error)) {
-    WriteMessage(stderr, "kestrova: " + error + "\n" + "Try 'kestrova --help'.\n");
+    WriteMessage(stderr, "kestrova: " + error + "\n" + _("Try 'kestrova --help'.") + "\n");
     return kUsageError;
   }
   if (options.help || options.version) {
     // A failed write shows in the standard output's error flag.
     if (options.help) {
-      WriteMessage(stdout, kUsage);
+      WriteMessage(stdout, Translate(kUsage));
     } else {
       WriteMessage(stdout, "kestrova " KESTROVA_VERSION "\n");
-      WriteMessage(stdout, kCopyright);
+      WriteMessage(stdout, Translate(kCopyright));
     }
     return StandardOutputWritten() ? kAllConverted : kSomeFailed;
   }

@@ -5,10 +5,11 @@
 #include <algorithm>
 
 #include "cli/platform.h"
+#include "messages/messages.h"
 
 namespace kestrova {
 
-const char kUsage[] =
+const char kUsage[] = N_(
     "Usage: kestrova [OPTION]... FILE...\n"
     "  or:  kestrova [OPTION]... [--title TEXT] -\n"
     "Convert plain-text files (Shift_JIS or UTF-8) into HTML pages. Each FILE\n"
@@ -47,11 +48,11 @@ const char kUsage[] =
     "usage error.\n"
     "\n"
     "Report problems to the Kestrova developers, with the command, what it\n"
-    "printed and what kestrova --version says.\n";
+    "printed and what kestrova --version says.\n");
 
-const char kCopyright[] =
+const char kCopyright[] = N_(
     "Copyright (C) 2026 the Kestrova developers.\n"
-    "MIT License: free to use, change and share; there is NO WARRANTY.\n";
+    "MIT License: free to use, change and share; there is NO WARRANTY.\n");
 
 namespace {
 
@@ -67,8 +68,8 @@ bool IsCharsetName(const std::string& name) {
 }
 
 const char kCharsetError[] =
-    "option --charset needs a character set name (letters, digits, - _ . : +)";
-const char kLinkStyleError[] = "option --link-style takes after or inline";
+    N_("option --charset needs a character set name (letters, digits, - _ . : +)");
+const char kLinkStyleError[] = N_("option --link-style takes after or inline");
 
 // What getopt_long returns for each long option. The long forms of -o and
 // -v have values of their own, so that a message can name the form the
@@ -116,7 +117,7 @@ std::string NameOfValueOption(int taken) {
 }
 
 std::string FolderMissing(int option) {
-  return "option " + NameOfValueOption(option) + " needs a folder";
+  return Format(_("option %s needs a folder"), {NameOfValueOption(option)});
 }
 
 // Records one option getopt_long has read. Returns false for a usage
@@ -147,13 +148,13 @@ bool TakeOption(int option, const char* value, CliOptions* options, std::string*
       } else if (std::string(value) == "inline") {
         options->link_style = LinkStyle::kInline;
       } else {
-        *error = kLinkStyleError;
+        *error = Translate(kLinkStyleError);
         return false;
       }
       return true;
     case kCharset:
       if (!IsCharsetName(value)) {
-        *error = kCharsetError;
+        *error = Translate(kCharsetError);
         return false;
       }
       options->charset = value;
@@ -173,7 +174,7 @@ bool TakeOption(int option, const char* value, CliOptions* options, std::string*
       options->progress = false;
       return true;
   }
-  *error = "unknown option";
+  *error = _("unknown option");
   return false;
 }
 
@@ -200,22 +201,23 @@ std::string LongOptionsBeginningAs(const std::string& argument, int* count) {
 // both libraries take an exact name, or a prefix of one name only).
 std::string Refusal(int refused, const char* last_argument) {
   if (refused == 'o' || refused == kOutputDir) return FolderMissing(refused);
-  if (refused == kCharset) return kCharsetError;
-  if (refused == kLinkStyle) return kLinkStyleError;
-  if (refused == kTitle) return "option --title needs a text";
+  if (refused == kCharset) return Translate(kCharsetError);
+  if (refused == kLinkStyle) return Translate(kLinkStyleError);
+  if (refused == kTitle) return _("option --title needs a text");
   if (const option* long_option = LongOptionOf(refused)) {
-    return std::string("option --") + long_option->name + " takes no value";
+    return Format(_("option --%s takes no value"), {long_option->name});
   }
   if (refused == 0) {
     const std::string argument = last_argument;
     int count = 0;
     std::string names = LongOptionsBeginningAs(argument, &count);
     if (count > 1) {
-      return "option " + argument.substr(0, argument.find('=')) + " is ambiguous (" + names + ")";
+      return Format(_("option %s is ambiguous (%s)"),
+                    {argument.substr(0, argument.find('=')), names});
     }
-    return "unknown option " + argument;
+    return Format(_("unknown option %s"), {argument});
   }
-  return std::string("unknown option -") + static_cast<char>(refused);
+  return Format(_("unknown option -%s"), {std::string(1, static_cast<char>(refused))});
 }
 
 }  // namespace
@@ -267,8 +269,9 @@ bool ParseArguments(std::vector<std::string> arguments, const std::vector<bool>&
       continue;
     }
     if (TakesValue(option) && unusable[static_cast<size_t>(optind - 2)]) {
-      *error = "option " + NameOfValueOption(option) +
-               ": its value has characters this program cannot use in this code page";
+      *error = Format(_("option %s: its value has characters this program cannot use in "
+                        "this code page"),
+                      {NameOfValueOption(option)});
       return false;
     }
     if (!TakeOption(option, optarg, options, error)) return false;
@@ -290,24 +293,24 @@ bool ParseArguments(std::vector<std::string> arguments, const std::vector<bool>&
 
   if (options->help || options->version) return true;
   if (options->files.empty() && options->unusable_files.empty()) {
-    *error = "no FILE given";
+    *error = _("no FILE given");
     return false;
   }
   if (std::count(options->files.begin(), options->files.end(), kStandardStreams) > 1) {
-    *error = "- (the standard input) may be given only once";
+    *error = _("- (the standard input) may be given only once");
     return false;
   }
   if (options->title_given && (options->files != std::vector<std::string>{kStandardStreams} ||
                                !options->unusable_files.empty())) {
-    *error = "option --title is for - given alone: a FILE's page has the FILE's name";
+    *error = _("option --title is for - given alone: a FILE's page has the FILE's name");
     return false;
   }
   const bool standard_streams =
       std::find(options->files.begin(), options->files.end(), kStandardStreams) !=
       options->files.end();
   if (!options->output_dir.empty() && standard_streams) {
-    *error = "option " + NameOfValueOption(output_option) +
-             " is for FILEs: the page of - goes to the standard output";
+    *error = Format(_("option %s is for FILEs: the page of - goes to the standard output"),
+                    {NameOfValueOption(output_option)});
     return false;
   }
   return true;

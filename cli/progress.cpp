@@ -1,7 +1,6 @@
 #include "cli/progress.h"
 
 #include <algorithm>
-#include <cinttypes>
 #include <csignal>
 #include <iterator>
 
@@ -56,24 +55,28 @@ std::string Duration(double seconds) {
 std::string ProgressText(const ProgressFigures& figures, int columns) {
   std::string text;
   if (figures.files_total > 1) {
-    AppendFormatted(text, "%" PRIu64 " of %" PRIu64 " files, ",
-                    static_cast<uint64_t>(figures.files_done),
-                    static_cast<uint64_t>(figures.files_total));
+    // TRANSLATORS: the parts of the progress line, as in "2 of 9 files, 1.5
+    // MiB of 4.0 MiB (37%), 3.0 MiB/s, 0:01 left", each without ", ", where
+    // a line too long for the terminal is cut.
+    text = Format(_("%s of %s files"), {std::to_string(figures.files_done),
+                                        std::to_string(figures.files_total)}) + ", ";
   }
   const uint64_t done = figures.bytes_done;
   const uint64_t total = figures.bytes_total;
-  text += Amount(static_cast<double>(done));
   if (figures.total_known) {
     const unsigned percent =
         total == 0 ? 100 : static_cast<unsigned>(std::min<uint64_t>(100, done * 100 / total));
-    AppendFormatted(text, " of %s (%u%%)", Amount(static_cast<double>(total)).c_str(),
-                    percent);
+    text += Format(_("%s of %s (%s%%)"), {Amount(static_cast<double>(done)),
+                                          Amount(static_cast<double>(total)),
+                                          std::to_string(percent)});
+  } else {
+    text += Amount(static_cast<double>(done));
   }
   const double rate = figures.seconds > 0 ? static_cast<double>(done) / figures.seconds : 0;
-  AppendFormatted(text, ", %s/s", Amount(rate).c_str());
+  text += ", " + Amount(rate) + "/s";
   if (figures.total_known && rate > 0) {
     const double left = static_cast<double>(total - std::min(done, total)) / rate;
-    AppendFormatted(text, ", %s left", Duration(left).c_str());
+    text += ", " + Format(_("%s left"), {Duration(left)});
   }
   const size_t width = static_cast<size_t>(std::max(columns - 1, 0));
   if (text.size() > width) {

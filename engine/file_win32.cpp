@@ -3,6 +3,7 @@
 
 #include "engine/file.h"
 #include "engine/file_identity.h"
+#include "messages/messages.h"
 
 namespace kestrova {
 namespace {
@@ -406,13 +407,13 @@ void RemoveTemporaryPage() {
 }
 
 std::string SystemErrorText(int system_error) {
-  if (system_error == kFolderNotFile) return "Is a directory";  // as POSIX says it
+  if (system_error == kFolderNotFile) return _("Is a directory");  // as POSIX says it
   char text[512];
   DWORD size = FormatMessageA(
       FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
       static_cast<DWORD>(system_error), 0, text, sizeof text, nullptr);
   while (size > 0 && (text[size - 1] == '\r' || text[size - 1] == '\n')) --size;
-  if (size == 0) return "system error " + std::to_string(system_error);
+  if (size == 0) return Format(_("system error %s"), {std::to_string(system_error)});
   return std::string(text, size);
 }
 
