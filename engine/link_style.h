@@ -87,8 +87,9 @@ struct AfterHttpAndHttps : AfterStyle {
 // and runs while its bytes are characters an address may hold unencoded,
 // ASCII letters and digits and -._~:/?#[]@!$&'()*+,;= and %. Any other
 // byte ends it and stays outside the link. Then its trailing . , : ; ! ?
-// and ' are left out of it, and a trailing ) or ] while the address holds
-// more of it than of its opening bracket, until nothing more is. A prefix
+// ' * _ and ~ are left out of it (the last three are Markdown's emphasis
+// marks), and a trailing ) or ] while the address holds more of it than of
+// its opening bracket, until nothing more is. A prefix
 // with nothing left after it is text. A run after the prefix longer than
 // kMaxAddressTail (link_detector.h) is text up to the byte that ends it,
 // and no address begins inside it.
@@ -119,7 +120,7 @@ struct InlineLinks {
     size_t end = size;
     while (end > 0) {
       const unsigned char last = run[end - 1];
-      if (std::string_view(".,:;!?'").find(static_cast<char>(last)) != std::string_view::npos) {
+      if (kTrailing.find(static_cast<char>(last)) != std::string_view::npos) {
         --end;
       } else if (last == ')' && closed_parentheses > parentheses) {
         --closed_parentheses;
@@ -135,6 +136,7 @@ struct InlineLinks {
   }
 
  private:
+  static constexpr std::string_view kTrailing = ".,:;!?'*_~";
   static constexpr std::array<bool, 256> kAddressBytes = [] {
     std::array<bool, 256> bytes{};
     for (int c = 'a'; c <= 'z'; ++c) bytes[static_cast<size_t>(c)] = true;

@@ -282,6 +282,17 @@ const BodyCase kInlineCases[] = {
                Inline("http://x/a") + ")'.,;:!?.\r\n"),
     InlineCase("InlineTrailingInsideKept", "http://x/a.b,c;d:e!f?g'h x",
                Inline("http://x/a.b,c;d:e!f?g'h") + " x"),
+    // Markdown's emphasis marks around an address, and inside one.
+    InlineCase("InlineBoldMarksLeftOut", "**https://example.com/bold**",
+               "**" + Inline("https://example.com/bold") + "**"),
+    InlineCase("InlineEmphasisMarksLeftOut", "_http://x/a_ ~~http://x/b~~ *http://x/c*.",
+               "_" + Inline("http://x/a") + "_ ~~" + Inline("http://x/b") + "~~ *" +
+                   Inline("http://x/c") + "*."),
+    InlineCase("InlineEmphasisMarksMixedWithFullStops", "http://x/a._*~.~ http://x/b*._",
+               Inline("http://x/a") + "._*~.~ " + Inline("http://x/b") + "*._"),
+    InlineCase("InlineEmphasisMarksInsideKept", "http://x/~u/a_b*c x",
+               Inline("http://x/~u/a_b*c") + " x"),
+    InlineCase("InlineOnlyEmphasisMarksIsText", "http://*_~ x", "http://*_~ x"),
     InlineCase("InlineAmpersandEscapedInBothPlaces", "http://x?a=1&b=2 ",
                "<A HREF=\"http://x?a=1&amp;b=2\">http://x?a=1&amp;b=2</A> "),
     InlineCase("InlineQuoteEndsTheAttributeNever", "http://x\"onclick=\"y",
@@ -422,6 +433,7 @@ std::string RandomSource(std::mt19937& random, size_t size) {
       "https://", "http\rs:/", "https\r:/", "https:\r/", "ht\rtps:/", "https\r\n:/",
       // the inline style's ends and trailing characters
       ".", ",", ";", "!", "?", "'", "(", ")", "[", "]", "~%=", "\x81\x42", "\xe3\x80\x82",
+      "*", "_", "~", "**",
       "|", "`", "http:/\r/", "https:/\r/", "http://x/(a)", "https://x/a]."};
   std::uniform_int_distribution<size_t> pick(0, std::size(pieces) - 1);
   std::string source;
@@ -470,7 +482,7 @@ TEST_P(ScanPathTest, InlineAddressEndsAtEachByteItMayNotHold) {
   for (int value = 0; value < 256; ++value) {
     const char byte = static_cast<char>(value);
     if (byte == '\r' || byte == '\x1a' ||
-        std::string_view(".,:;!?')]").find(byte) != std::string_view::npos) {
+        std::string_view(".,:;!?'*_~)]").find(byte) != std::string_view::npos) {
       continue;  // the source rules' bytes, and the trailing characters
     }
     const bool joins = value != 0 && value < 0x80 &&
@@ -489,7 +501,7 @@ TEST_P(ScanPathTest, InlineAddressEndsAtEachByteItMayNotHold) {
 // Each trailing character, alone and after the others, ended by each kind
 // of end: a byte no address holds, the source's end, a Ctrl-Z.
 TEST_P(ScanPathTest, InlineTrailingCharactersAreLeftOut) {
-  for (char trailing : std::string(".,:;!?')]")) {
+  for (char trailing : std::string(".,:;!?'*_~)]")) {
     for (const std::string& end : {std::string(" x"), std::string(), std::string("\x1a.")}) {
       const std::string shown_end = end == " x" ? end : "";
       const std::string one = std::string(1, trailing);

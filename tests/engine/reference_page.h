@@ -91,7 +91,8 @@ inline std::string ReferenceBody(std::string_view source, bool links,
 // The body in the inline style, from its rules: the text rules first (CR
 // dropped, the first Ctrl-Z ends the source), then from each "http://" or
 // "https://" the run of bytes an address may hold, without its trailing
-// characters, becomes <A HREF="ADDRESS">ADDRESS</A>.
+// characters (. , : ; ! ? ' * _ ~, and a closing bracket that has more of
+// its kind than of its opening one), becomes <A HREF="ADDRESS">ADDRESS</A>.
 inline std::string ReferenceInlineBody(std::string_view source, size_t max_tail = 65536) {
   std::string text;
   for (char c : source) {
@@ -132,7 +133,7 @@ inline std::string ReferenceInlineBody(std::string_view source, size_t max_tail 
       const std::string_view address(text.data() + at, end - at);
       auto count = [&](char c) { return std::count(address.begin(), address.end(), c); };
       const char last = text[end - 1];
-      if (end > run_begin && std::string_view(".,:;!?'").find(last) != std::string_view::npos) {
+      if (end > run_begin && std::string_view(".,:;!?'*_~").find(last) != std::string_view::npos) {
         --end;
       } else if (end > run_begin && last == ')' && count(')') > count('(')) {
         --end;
