@@ -43,7 +43,10 @@ static_assert(kLongestPrefix <= kShortRun,
 template <typename Style>
 class Body {
  public:
-  explicit Body(PageWriter& out) : out_(out) {}
+  // charset: what the page declares, which tells where its characters
+  // begin (CharacterBefore).
+  Body(PageWriter& out, std::string_view charset)
+      : out_(out), before_block_(NamesShiftJis(charset)) {}
 
   // Writes the page's part of one block of raw source bytes; false once
   // Ctrl-Z ended the source.
@@ -60,6 +63,7 @@ class Body {
         if (!WriteNext(position)) return false;
       }
     }
+    if constexpr (kSchemeless) before_block_ = BeforeAt(size);
     return true;
   }
 
@@ -70,6 +74,12 @@ class Body {
  private:
   static constexpr bool kLinking = !Style::kPrefixes.empty();
   static constexpr bool kInPlace = Style::kReplacesAddress;
+  static constexpr bool kSchemeless = [] {
+    for (const LinkPrefix& prefix : Style::kPrefixes) {
+      if (prefix.schemeless) return true;
+    }
+    return false;
+  }();
 
   // Writes what comes next from position on, as the detector's state asks:
   // a byte of a prefix, an inline address's run, or a stretch. False once
@@ -261,17 +271,43 @@ class Body {
 
   static constexpr size_t kNoPrefix = ~size_t{0};
 
-  // Which of the style's prefixes the block spells whole at position, or
-  // kNoPrefix.
+  // Which of the style's prefixes, from the kth on, the block spells whole
+  // at position, where it may begin, or kNoPrefix. One compare of constant
+  // size for each.
+  template <size_t k = 0>
   size_t PrefixAt(size_t position) const {
-    for (size_t k = 0; k < Style::kPrefixes.size(); ++k) {
-      const std::string_view text = Style::kPrefixes[k].text;
-      if (size_ - position >= text.size() &&
-          std::memcmp(block_ + position, text.data(), text.size()) == 0) {
+    if constexpr (k == Style::kPrefixes.size()) {
+      return kNoPrefix;
+    } else {
+      constexpr LinkPrefix kPrefix = Style::kPrefixes[k];
+      if (size_ - position >= kPrefix.text.size() &&
+          std::memcmp(block_ + position, kPrefix.text.data(), kPrefix.text.size()) == 0 &&
+          (!kPrefix.schemeless || AfterBreak(position))) {
         return k;
       }
+      return PrefixAt<k + 1>(position);
     }
-    return kNoPrefix;
+  }
+
+  // Whether a prefix without a scheme may begin at position. Out of line:
+  // rare, and its callers are inlined into the body's loops.
+  __attribute__((noinline)) bool AfterBreak(size_t position) const {
+    return BeforeAt(position).IsBreak();
+  }
+
+  // What comes before position in the text (CR bytes dropped): from the
+  // last byte before it that settles what came earlier, or from the block's
+  // start, after the blocks before.
+  CharacterBefore BeforeAt(size_t position) const {
+    size_t from = position;
+    while (from > 0 && (block_[from - 1] == '\r' || !before_block_.Settles(block_[from - 1]))) {
+      --from;
+    }
+    CharacterBefore before = before_block_;
+    for (size_t k = from > 0 ? from - 1 : 0; k < position; ++k) {
+      if (block_[k] != '\r') before.Take(block_[k]);
+    }
+    return before;
   }
 
   // The prefix at position as the source spells it, in one store.
@@ -330,22 +366,29 @@ class Body {
       if (!kInPlace && was_idle && byte == '\r') {
         detector_.MatchCopied(block_ + idle_from_, block_ + position);
       }
-      bool goes_on = ApplyByteRules(byte);
+      bool goes_on = ApplyByteRules(byte, position);
       if (!was_idle && detector_.Idle()) idle_from_ = position + 1;
       return goes_on;
     }
-    return ApplyByteRules(byte);
+    return ApplyByteRules(byte, position);
   }
 
-  // One source byte through the input rules, the detector and the escape
-  // table; false when it ends the source.
-  bool ApplyByteRules(unsigned char byte) {
+  // One source byte, at position, through the input rules, the detector
+  // and the escape table; false when it ends the source.
+  bool ApplyByteRules(unsigned char byte, size_t position) {
     if (byte == '\r') return true;
     if (byte == kCtrlZ) return false;
     if constexpr (kLinking) {
       // An idle detector stays idle for every byte that begins no prefix.
       if (!detector_.Idle() || StartsAny<Style>(byte)) {
-        detector_.Feed(byte, out_);
+        // A "w" that breaks a match may begin "www." too: after an "h"
+        // that is the second byte of a Shift_JIS character, say.
+        bool after_break = false;
+        if constexpr (kSchemeless) {
+          after_break = StartsSchemeless<Style>(byte) && !detector_.InInlineRun() &&
+                        AfterBreak(position);
+        }
+        detector_.Feed(byte, out_, after_break);
         if (kInPlace && detector_.Holds()) return true;
       }
     }
@@ -360,6 +403,7 @@ class Body {
   size_t chunk_ = 0;      // where the scanned groups begin in the block
   size_t chunk_end_ = 0;  // and where they end
   size_t idle_from_ = 0;  // where the detector last became idle in the block
+  CharacterBefore before_block_;  // what the blocks before this one end in
   EventMasks masks_[kChunkGroups];
 };
 
@@ -408,8 +452,8 @@ WriteBlockFunction<Style> WriteBlockFor(ScanPath path) {
 // of the source; true where a read failed.
 template <typename Style>
 bool WriteBody(ByteSource& source, unsigned char* block, ReadResult read, bool ended,
-               PageWriter& out, ReadObserver* read_observer) {
-  Body<Style> body(out);
+               std::string_view charset, PageWriter& out, ReadObserver* read_observer) {
+  Body<Style> body(out, charset);
   const WriteBlockFunction<Style> write_block = WriteBlockFor<Style>(ActiveScanPath());
   bool read_failed = false;
   for (;;) {
@@ -440,7 +484,7 @@ DocumentStatus WriteHtmlDocument(ByteSource& source, ByteSink& sink,
   WriteHeader(out, TitleMarkup(options.title, charset), charset);
   bool read_failed = false;
   WithLinkStyle(options.links, [&](auto style) {
-    read_failed = WriteBody<decltype(style)>(source, block.data(), read, ended, out,
+    read_failed = WriteBody<decltype(style)>(source, block.data(), read, ended, charset, out,
                                              options.read_observer);
   });
   WriteFooter(out);

@@ -18,6 +18,7 @@
 
 #include <array>
 #include <cstddef>
+#include <initializer_list>
 #include <string_view>
 
 #include "engine/engine.h"
@@ -105,8 +106,9 @@ inline constexpr std::string_view kAnchorMiddle = "\">";
 inline constexpr std::string_view kAnchorClose = "</A>";
 }  // namespace link_internal
 
-// The anchor's own bytes, at most: its markup and a prefix twice. An
-// anchor takes at most this and twice its escaped tail.
+// The anchor's own bytes, at most: its markup and a prefix twice (an
+// address without a scheme, with its shorter prefix, has room for the
+// scheme it gets). An anchor takes at most this and twice its escaped tail.
 constexpr size_t kAnchorMarkup = link_internal::kAnchorOpen.size() +
                                  link_internal::kAnchorMiddle.size() +
                                  link_internal::kAnchorClose.size() + 2 * kLongestPrefix;
@@ -114,8 +116,9 @@ constexpr size_t kAnchorMarkup = link_internal::kAnchorOpen.size() +
 namespace link_internal {
 
 // The fixed pieces of an anchor for one prefix: the opening up to the
-// tail in its target, and from there up to the tail in its text. Kept in
-// arrays of fixed size, so that each is written with one store.
+// tail in its target (with the scheme an address without one gets), and
+// from there up to the tail in its text. Kept in arrays of fixed size, so
+// that each is written with one store.
 struct AnchorPieces {
   struct Piece {
     unsigned char bytes[24];
@@ -125,15 +128,17 @@ struct AnchorPieces {
   Piece middle;
 };
 
-constexpr AnchorPieces::Piece PieceOf(std::string_view first, std::string_view second) {
+constexpr AnchorPieces::Piece PieceOf(std::initializer_list<std::string_view> texts) {
   AnchorPieces::Piece piece{};
-  for (char c : first) piece.bytes[piece.size++] = static_cast<unsigned char>(c);
-  for (char c : second) piece.bytes[piece.size++] = static_cast<unsigned char>(c);
+  for (std::string_view text : texts) {
+    for (char c : text) piece.bytes[piece.size++] = static_cast<unsigned char>(c);
+  }
   return piece;
 }
 
 constexpr AnchorPieces PiecesOf(const LinkPrefix& prefix) {
-  return {PieceOf(kAnchorOpen, prefix.text), PieceOf(kAnchorMiddle, prefix.text)};
+  const std::string_view scheme = prefix.schemeless ? kSchemelessScheme : std::string_view();
+  return {PieceOf({kAnchorOpen, scheme, prefix.text}), PieceOf({kAnchorMiddle, prefix.text})};
 }
 
 template <typename Style>
@@ -154,6 +159,24 @@ constexpr bool AnchorsFit(Style) {
 }
 static_assert(WithEveryLinkStyle([](auto... styles) { return (AnchorsFit(styles) && ...); }),
               "kAnchorMarkup counts the longest anchor's own bytes");
+
+// kAlike<Style>[j][k]: how many bytes Style's prefixes j and k begin with
+// alike.
+template <typename Style>
+inline constexpr auto kAlike = [] {
+  constexpr size_t kCount = Style::kPrefixes.size();
+  std::array<std::array<size_t, kCount>, kCount> alike{};
+  for (size_t j = 0; j < kCount; ++j) {
+    for (size_t k = 0; k < kCount; ++k) {
+      const std::string_view a = Style::kPrefixes[j].text;
+      const std::string_view b = Style::kPrefixes[k].text;
+      size_t size = 0;
+      while (size < a.size() && size < b.size() && a[size] == b[size]) ++size;
+      alike[j][k] = size;
+    }
+  }
+  return alike;
+}();
 
 // Writes the anchor of an address with the given pieces, for a tail already
 // escaped; kMinRoom bytes must be readable at it. The tail may lie in out's
@@ -202,8 +225,10 @@ class LinkDetector {
   // writes the byte itself, and a 0x00 byte keeps the address open but adds
   // nothing to it. In the inline style, a byte that ends an address or
   // breaks a prefix writes what was held first; the caller writes the byte
-  // itself unless the detector Holds() it. Returns the new state.
-  LinkState Feed(unsigned char byte, PageWriter& out);
+  // itself unless the detector Holds() it. A prefix without a scheme
+  // begins only where after_break says that the text allows one at byte
+  // (CharacterBefore, which the caller keeps). Returns the new state.
+  LinkState Feed(unsigned char byte, PageWriter& out, bool after_break = false);
 
   // For an idle detector whose caller copied the bytes from begin to end
   // without feeding them, begin being where the detector last became
@@ -244,13 +269,14 @@ class LinkDetector {
 
  private:
   // Takes byte outside an address (idle or in a prefix): the next step of
-  // a prefix, a prefix begun afresh, or idle.
-  void Match(unsigned char byte);
+  // a prefix, a prefix begun afresh, or idle. A prefix without a scheme
+  // begins only after_break.
+  void Match(unsigned char byte, bool after_break);
   // The bytes of the prefix matched so far.
   std::string_view Matched() const { return prefix().text.substr(0, matched_); }
   // Writes the open address's anchor and goes idle.
   void Close(PageWriter& out);
-  LinkState FeedInline(unsigned char byte, PageWriter& out);
+  LinkState FeedInline(unsigned char byte, PageWriter& out, bool after_break);
   // One address byte of an inline run: held while the address has room;
   // the byte that goes past it makes the run text. Returns whether it
   // was held; if not, it is the caller's to write.
@@ -268,14 +294,13 @@ class LinkDetector {
 };
 
 template <typename Style>
-void LinkDetector<Style>::Match(unsigned char byte) {
+void LinkDetector<Style>::Match(unsigned char byte, bool after_break) {
   if (InPrefix()) {
     // The next step of the prefix matched, or of another that begins as
     // it does ("http" goes on to "http:/" or "https:/").
-    const std::string_view matched = Matched();
     for (size_t k = 0; k < Style::kPrefixes.size(); ++k) {
       const std::string_view text = Style::kPrefixes[k].text;
-      if (text.size() > matched_ && text.substr(0, matched_) == matched &&
+      if (link_internal::kAlike<Style>[prefix_][k] >= matched_ && text.size() > matched_ &&
           static_cast<unsigned char>(text[matched_]) == byte) {
         prefix_ = k;
         ++matched_;
@@ -285,7 +310,9 @@ void LinkDetector<Style>::Match(unsigned char byte) {
     }
   }
   for (size_t k = 0; k < Style::kPrefixes.size(); ++k) {
-    if (static_cast<unsigned char>(Style::kPrefixes[k].text[0]) == byte) {
+    const LinkPrefix& candidate = Style::kPrefixes[k];
+    if (static_cast<unsigned char>(candidate.text[0]) == byte &&
+        (!candidate.schemeless || after_break)) {
       prefix_ = k;
       matched_ = 1;
       state_ = LinkState::kInPrefix;
@@ -296,9 +323,9 @@ void LinkDetector<Style>::Match(unsigned char byte) {
 }
 
 template <typename Style>
-LinkState LinkDetector<Style>::Feed(unsigned char byte, PageWriter& out) {
+LinkState LinkDetector<Style>::Feed(unsigned char byte, PageWriter& out, bool after_break) {
   if constexpr (Style::kReplacesAddress) {
-    return FeedInline(byte, out);
+    return FeedInline(byte, out, after_break);
   } else {
     if (InAddress()) {
       if (Style::EndsAddress(byte)) {
@@ -313,7 +340,7 @@ LinkState LinkDetector<Style>::Feed(unsigned char byte, PageWriter& out) {
       // Full: the anchor closes here and the byte starts afresh.
       Close(out);
     }
-    Match(byte);
+    Match(byte, after_break);
     if (InAddress()) Open(prefix_);
     return state_;
   }
@@ -335,7 +362,7 @@ void LinkDetector<Style>::MatchCopied(const unsigned char* begin, const unsigned
     if (*--p != '\r') last[kWanted - ++seen] = *p;
   }
   state_ = LinkState::kIdle;
-  for (size_t k = kWanted - seen; k < kWanted; ++k) Match(last[k]);
+  for (size_t k = kWanted - seen; k < kWanted; ++k) Match(last[k], false);
 }
 
 template <typename Style>
@@ -346,7 +373,8 @@ void LinkDetector<Style>::Open(size_t prefix) {
 }
 
 template <typename Style>
-LinkState LinkDetector<Style>::FeedInline(unsigned char byte, PageWriter& out) {
+LinkState LinkDetector<Style>::FeedInline(unsigned char byte, PageWriter& out,
+                                          bool after_break) {
   if (InInlineRun()) {
     if (Style::IsAddressByte(byte)) {
       HoldInlineByte(byte, out);
@@ -359,7 +387,7 @@ LinkState LinkDetector<Style>::FeedInline(unsigned char byte, PageWriter& out) {
   }
   const bool was_in_prefix = InPrefix();
   const std::string_view held = was_in_prefix ? Matched() : std::string_view();
-  Match(byte);
+  Match(byte, after_break);
   // A broken match gives back what it held; a byte that begins a prefix
   // is held afresh.
   if (was_in_prefix && (Idle() || matched_ == 1)) out.Put(held);
@@ -391,7 +419,7 @@ size_t LinkDetector<Style>::CollectAddressBytes(const unsigned char* data, size_
 template <typename Style>
 void LinkDetector<Style>::CloseInline(PageWriter& out) {
   const size_t size = Style::AddressSize(address_run_.data(), address_run_.size());
-  if (size == 0) {
+  if (size == 0 || (prefix().schemeless && !Style::HasDomain(address_run_.data(), size))) {
     WriteHeldAsText(out);
   } else {
     // Escaped once, for the anchor to repeat.
