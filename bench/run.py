@@ -6,13 +6,13 @@
 The floor (floor.cpp) reads the source in 1 MiB blocks, its own whatever
 the converter reads in, and writes a file as large as the converter's page
 without looking at a byte: no converter can take less. For each large
-corpus (made by make_corpus.py when missing) and each link setting (on,
-inline: --link-style=inline, off), each round runs the converter, the floor
-and, for reference, `cat FILE > OUT` (which may copy inside the kernel, so
-it is no bound), in an order that rotates from round to round. Every output is
-deleted before its command starts, outside the timing. It prints the MB/s
-of each, the median of the per-round ratios converter/floor and the
-converter's peak resident memory.
+corpus (made by make_corpus.py when missing) and each link setting (after:
+--link-style=after; inline, the default, named too; off: --no-link), each
+round runs the converter, the floor and, for reference, `cat FILE > OUT`
+(which may copy inside the kernel, so it is no bound), in an order that
+rotates from round to round. Every output is deleted before its command
+starts, outside the timing. It prints the MB/s of each, the median of the
+per-round ratios converter/floor and the converter's peak resident memory.
 
 Then the batch case: many small files converted by one command with
 relative names, against `cp` of the same files, alternating: 10,000 of
@@ -30,7 +30,7 @@ import time
 CORPUS_MB = 200
 CORPORA = ("japanese", "english", "lines")
 # The link settings, with their converter options and targets (converter/floor).
-LINK_SETTINGS = (("on", [], 1.4), ("inline", ["--link-style=inline"], 1.4),
+LINK_SETTINGS = (("after", ["--link-style=after"], 1.4), ("inline", ["--link-style=inline"], 1.4),
                  ("off", ["--no-link"], 1.2))
 MEMORY_TARGET_MIB = 8
 SMALL_FILES = 10000

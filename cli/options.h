@@ -18,14 +18,14 @@ constexpr char kStandardStreams[] = "-";
 // source (DeclaredCharset::Detected).
 constexpr char kAutoCharset[] = "auto";
 
-// How an address is linked (--link-style): followed by its anchor, or
-// replaced by it.
+// How an address is linked (--link-style): followed by its anchor, as the
+// Windows program links, or replaced by it (the default).
 enum class LinkStyle { kAfter, kInline };
 
 struct CliOptions {
   bool links = true;
   bool https = false;  // links after "https:/" too, in the after style
-  LinkStyle link_style = LinkStyle::kAfter;
+  LinkStyle link_style = LinkStyle::kInline;
   std::string output_dir;  // empty: pages go next to their sources
   std::string charset = kAutoCharset;
   std::string title;  // the page title for "-"

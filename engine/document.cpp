@@ -1,11 +1,11 @@
 #include <cstring>
-#include <optional>
 
 #include "engine/charset.h"
 #include "engine/engine.h"
 #include "engine/escape.h"
 #include "engine/kept_buffer.h"
 #include "engine/link_detector.h"
+#include "engine/link_style.h"
 #include "engine/page_writer.h"
 #include "engine/paths.h"
 #include "engine/scanner.h"
@@ -29,29 +29,28 @@ static_assert(kShortRun <= PageWriter::kMinRoom, "the page buffer has the room")
 // past it that its fixed-size stores may write on.
 constexpr size_t kGroupRoom = kGroupSize * kLongestEscape + kShortRun;
 
-// Enough for either prefix: one store writes it.
-constexpr size_t kPrefixStore = 8;
-static_assert(kHttpsPrefix.size() <= kPrefixStore && kPrefixStore <= kShortRun,
-              "the read block and the page buffer have room for the store");
+static_assert(kLongestPrefix <= kShortRun,
+              "the read block and the page buffer have room for a prefix's store");
 
 // The body of one page: the source bytes, after the input rules, escaped,
-// with anchors where links are on.
+// with anchors in the link style Style (link_style.h).
 //
 // The scanner marks the bytes that need a look (scanner.h); the bytes
 // between them are copied as they are, and each marked byte goes through
-// TakeByte, the byte rules. Outside an address the copy does not follow the
-// prefix match: a marked "h" starts it, and a dropped CR, which may stand
-// inside a prefix, looks back at what was copied.
-//
-// The inline style's body is compiled apart (kInlineStyle), so that its
-// steps add nothing to the bodies of the other styles.
-template <bool kInlineStyle>
+// ApplyByteRules. Outside an address the copy does not follow the prefix
+// match: a marked byte starts it, and a dropped CR, which may stand inside
+// a prefix, looks back at what was copied.
+template <typename Style>
 class Body {
  public:
-  Body(PageWriter& out, LinkMode links) : out_(out), links_(links), detector_(links) {}
+  // charset: what the page declares, which tells where its characters
+  // begin (CharacterBefore).
+  Body(PageWriter& out, std::string_view charset)
+      : out_(out), before_block_(NamesShiftJis(charset)) {}
 
-  // Takes one block of raw source bytes; false once Ctrl-Z ended the source.
-  bool Take(const unsigned char* data, size_t size) {
+  // Writes the page's part of one block of raw source bytes; false once
+  // Ctrl-Z ended the source.
+  bool WriteBlock(const unsigned char* data, size_t size) {
     block_ = data;
     size_ = size;
     idle_from_ = 0;
@@ -59,36 +58,54 @@ class Body {
     for (chunk_ = 0; chunk_ < size; chunk_ += kChunkSize) {
       chunk_end_ = size - chunk_ < kChunkSize ? size : chunk_ + kChunkSize;
       ScanGroups(data, size, chunk_, (chunk_end_ - chunk_ + kGroupSize - 1) / kGroupSize,
-                 links_, masks_);
+                 Style::kMode, masks_);
       while (position < chunk_end_) {
-        bool goes_on = detector_.InPrefix()      ? TakeMarked(position++)
-                       : kInlineStyle && detector_.InInlineRun()
-                           ? TakeInlineRun(position, chunk_end_)
-                                                 : TakeStretch(position, chunk_end_);
-        if (!goes_on) return false;
+        if (!WriteNext(position)) return false;
       }
     }
+    if constexpr (kSchemeless) before_block_ = BeforeAt(size);
     return true;
   }
 
-  void Finish() { detector_.FlushPendingLink(out_); }
+  void Finish() {
+    if constexpr (kLinking) detector_.FlushPendingLink(out_);
+  }
 
  private:
-  bool Linking() const { return links_ != LinkMode::kNone; }
+  static constexpr bool kLinking = !Style::kPrefixes.empty();
+  static constexpr bool kInPlace = Style::kReplacesAddress;
+  static constexpr bool kSchemeless = [] {
+    for (const LinkPrefix& prefix : Style::kPrefixes) {
+      if (prefix.schemeless) return true;
+    }
+    return false;
+  }();
+
+  // Writes what comes next from position on, as the detector's state asks:
+  // a byte of a prefix, an inline address's run, or a stretch. False once
+  // Ctrl-Z ended the source.
+  bool WriteNext(size_t& position) {
+    if (detector_.InPrefix()) return ApplyByteRulesAt(position++);
+    if constexpr (kInPlace) {
+      if (detector_.InInlineRun()) return CollectInlineRun(position, chunk_end_);
+    }
+    return WriteStretch(position, chunk_end_);
+  }
 
   // The kinds of stretch the marks are chosen for: text, where a prefix
   // may begin; part of a prefix matched, where the bytes are taken one at
   // a time until the match fails or the address opens; an open address.
   enum class Stretch { kText, kPrefix, kAddress };
 
-  // Takes the bytes from position on: copies the runs and takes the marked
-  // bytes, until the detector leaves the kind of stretch the marks were
-  // chosen for, or end. False once Ctrl-Z ended the source.
-  bool TakeStretch(size_t& position, size_t end) {
+  // Writes the bytes from position on: copies the runs and applies the
+  // byte rules to the marked bytes, until the detector leaves the kind of
+  // stretch the marks were chosen for, or end. False once Ctrl-Z ended the
+  // source.
+  bool WriteStretch(size_t& position, size_t end) {
     const Stretch stretch = StretchNow();
     while (position < end) {
       if (stretch == Stretch::kText) {
-        position = TakeEscapedGroups<false>(position, end);
+        position = WriteEscapedGroups<false>(position, end);
         if (position == end) break;
       }
       size_t group = (position - chunk_) / kGroupSize;
@@ -98,21 +115,24 @@ class Body {
       for (; marks != 0; marks &= marks - 1) {
         size_t event = start + static_cast<size_t>(__builtin_ctzll(marks));
         position += CopyPlain(position, event);
-        if (position != event) return TakeMarked(position++);  // the address is full
-        if (Linking() && stretch == Stretch::kText) {
-          if (const size_t prefix_size = PrefixAt(position)) {
-            if (kInlineStyle || !TakeWholeAddress(position, prefix_size)) {
-              OpenAddress(position, prefix_size);
-              position += prefix_size;
+        if (position != event) return ApplyByteRulesAt(position++);  // the address is full
+        if constexpr (kLinking) {
+          if (stretch == Stretch::kText) {
+            if (const size_t prefix = PrefixAt(position); prefix != kNoPrefix) {
+              if constexpr (!kInPlace) {
+                if (WriteWholeAddress(position, prefix)) return true;
+              }
+              OpenAddress(position, prefix);
+              position += Style::kPrefixes[prefix].text.size();
+              return true;
             }
-            return true;
           }
         }
-        if (!TakeMarked(position++)) return false;
+        if (!ApplyByteRulesAt(position++)) return false;
         if (StretchNow() != stretch) return true;
       }
       position += CopyPlain(position, group_end);
-      if (position != group_end) return TakeMarked(position++);  // the address is full
+      if (position != group_end) return ApplyByteRulesAt(position++);  // the address is full
     }
     return true;
   }
@@ -125,12 +145,12 @@ class Body {
   // stopped: end, or the start of the run before the first mark that is
   // more than an escape.
   template <bool kTail>
-  size_t TakeEscapedGroups(size_t position, size_t end) {
+  size_t WriteEscapedGroups(size_t position, size_t end) {
     if (position >= end || out_.Room() < kGroupRoom) return position;
     // Members are copied: stores through the cursor could change them.
     const unsigned char* const block = block_;
     const size_t chunk = chunk_;
-    const uint64_t starts_wanted = Linking() && !kTail ? ~uint64_t{0} : 0;
+    const uint64_t starts_wanted = kLinking && !kTail ? ~uint64_t{0} : 0;
     unsigned char* const begin = out_.Cursor();
     unsigned char* const last = begin + (out_.Room() - kGroupRoom);
     unsigned char* cursor = begin;
@@ -185,13 +205,14 @@ class Body {
     return cursor + escape.size;
   }
 
-  // Most addresses end in the scanned chunk, at a space or a line end,
-  // with nothing in them but bytes that stay as they are and bytes that
-  // are only escaped. Such an address at position is written at once,
-  // anchor and all: its tail is escaped once, into the page, and the
+  // Most addresses of the after style end in the scanned chunk, at a space
+  // or a line end, with nothing in them but bytes that stay as they are and
+  // bytes that are only escaped. Such an address at position is written at
+  // once, anchor and all: its tail is escaped once, into the page, and the
   // anchor copies it from there. Returns false, having written nothing,
   // for every other address; the byte rules take those one byte at a time.
-  bool TakeWholeAddress(size_t& position, size_t prefix_size) {
+  bool WriteWholeAddress(size_t& position, size_t prefix) {
+    const size_t prefix_size = Style::kPrefixes[prefix].text.size();
     const size_t tail_begin = position + prefix_size;
     size_t end = 0;
     if (!FindAddressEnd(tail_begin, end)) return false;
@@ -205,9 +226,9 @@ class Body {
     const unsigned char* tail = out_.Cursor();
     // Every mark in the tail is an escape, and the room is there: all of
     // it is taken.
-    TakeEscapedGroups<true>(tail_begin, end);
+    WriteEscapedGroups<true>(tail_begin, end);
     const size_t escaped_size = static_cast<size_t>(out_.Cursor() - tail);
-    LinkDetector<kInlineStyle>::LinkWholeAddress(IsHttps(prefix_size), tail, escaped_size, out_);
+    LinkDetector<Style>::LinkWholeAddress(prefix, tail, escaped_size, out_);
     position = end;
     idle_from_ = end;
     return true;
@@ -224,7 +245,7 @@ class Body {
       for (; marks != 0; marks &= marks - 1) {
         size_t event = start + static_cast<size_t>(__builtin_ctzll(marks));
         unsigned char byte = block_[event];
-        if (byte == ' ' || byte == '\n' ||
+        if (Style::EndsAddress(byte) ||
             (byte == '\r' && event + 1 < size_ && block_[event + 1] == '\n')) {
           end = event;
           return true;
@@ -235,12 +256,12 @@ class Body {
     return false;
   }
 
-  // In the inline style's address or overlong run: the detector takes the
-  // bytes it may hold, and the byte after them goes through the byte
+  // In the inline style's address or overlong run: the detector collects
+  // the bytes it may hold, and the byte after them goes through the byte
   // rules. False once Ctrl-Z ended the source.
-  bool TakeInlineRun(size_t& position, size_t end) {
-    position += detector_.TakeInlineRun(block_ + position, end - position, out_);
-    return position == end || TakeMarked(position++);
+  bool CollectInlineRun(size_t& position, size_t end) {
+    position += detector_.CollectAddressBytes(block_ + position, end - position, out_);
+    return position == end || ApplyByteRulesAt(position++);
   }
 
   // Where the scanned group that holds position begins.
@@ -248,108 +269,141 @@ class Body {
     return position - (position - chunk_) % kGroupSize;
   }
 
-  // The size of the prefix the block spells whole at position, or 0.
+  static constexpr size_t kNoPrefix = ~size_t{0};
+
+  // Which of the style's prefixes, from the kth on, the block spells whole
+  // at position, where it may begin, or kNoPrefix. One compare of constant
+  // size for each.
+  template <size_t k = 0>
   size_t PrefixAt(size_t position) const {
-    if constexpr (kInlineStyle) {
-      if (Spells(position, kInlineHttpPrefix)) return kInlineHttpPrefix.size();
-      return Spells(position, kInlineHttpsPrefix) ? kInlineHttpsPrefix.size() : 0;
+    if constexpr (k == Style::kPrefixes.size()) {
+      return kNoPrefix;
+    } else {
+      constexpr LinkPrefix kPrefix = Style::kPrefixes[k];
+      if (size_ - position >= kPrefix.text.size() &&
+          std::memcmp(block_ + position, kPrefix.text.data(), kPrefix.text.size()) == 0 &&
+          (!kPrefix.schemeless || AfterBreak(position))) {
+        return k;
+      }
+      return PrefixAt<k + 1>(position);
     }
-    if (Spells(position, kHttpPrefix)) return kHttpPrefix.size();
-    if (links_ == LinkMode::kHttpAndHttps && Spells(position, kHttpsPrefix)) {
-      return kHttpsPrefix.size();
-    }
-    return 0;
   }
 
-  bool Spells(size_t position, std::string_view prefix) const {
-    return size_ - position >= prefix.size() &&
-           std::memcmp(block_ + position, prefix.data(), prefix.size()) == 0;
+  // Whether a prefix without a scheme may begin at position. Out of line:
+  // rare, and its callers are inlined into the body's loops.
+  __attribute__((noinline)) bool AfterBreak(size_t position) const {
+    return BeforeAt(position).IsBreak();
   }
 
-  // The prefixes of a style differ in size.
-  static bool IsHttps(size_t prefix_size) {
-    return prefix_size ==
-           (kInlineStyle ? kInlineHttpsPrefix : kHttpsPrefix).size();
+  // What comes before position in the text (CR bytes dropped): from the
+  // last byte before it that settles what came earlier, or from the block's
+  // start, after the blocks before.
+  CharacterBefore BeforeAt(size_t position) const {
+    size_t from = position;
+    while (from > 0 && (block_[from - 1] == '\r' || !before_block_.Settles(block_[from - 1]))) {
+      --from;
+    }
+    CharacterBefore before = before_block_;
+    for (size_t k = from > 0 ? from - 1 : 0; k < position; ++k) {
+      if (block_[k] != '\r') before.Take(block_[k]);
+    }
+    return before;
   }
 
   // The prefix at position as the source spells it, in one store.
   void PutPrefix(size_t position, size_t prefix_size) {
-    std::memcpy(out_.Cursor(), block_ + position, kPrefixStore);
+    std::memcpy(out_.Cursor(), block_ + position, kLongestPrefix);
     out_.Advance(prefix_size);
   }
 
   // What the detector would do with the whole prefix at position, taken at
   // once. The inline style holds the prefix back.
-  void OpenAddress(size_t position, size_t prefix_size) {
-    if (!kInlineStyle) PutPrefix(position, prefix_size);
-    detector_.Open(IsHttps(prefix_size));
+  void OpenAddress(size_t position, size_t prefix) {
+    if (!kInPlace) PutPrefix(position, Style::kPrefixes[prefix].text.size());
+    detector_.Open(prefix);
   }
 
   // The kind of stretch the detector is in, as far as the marks go.
   Stretch StretchNow() const {
-    if (detector_.InAddress()) return Stretch::kAddress;
-    return detector_.InPrefix() ? Stretch::kPrefix : Stretch::kText;
+    if constexpr (kLinking) {
+      if (detector_.InAddress()) return Stretch::kAddress;
+      if (detector_.InPrefix()) return Stretch::kPrefix;
+    }
+    return Stretch::kText;
   }
 
   uint64_t MarksOf(const EventMasks& masks) const {
-    if (!Linking()) return masks.text;
-    if (detector_.InAddress()) return masks.in_address;
-    return masks.text | masks.address_starts;
+    if constexpr (kLinking) {
+      if (detector_.InAddress()) return masks.in_address;
+      return masks.text | masks.address_starts;
+    }
+    return masks.text;
   }
 
   // Copies the unmarked bytes from position to event, with the effect
-  // TakeByte would have on each of them; an address takes no more than
-  // it has room for. Returns how many were copied. A run never leaves its
-  // group, so it is copied as one store of kShortRun bytes.
+  // ApplyByteRules would have on each of them; an address takes no more
+  // than it has room for. Returns how many were copied. A run never leaves
+  // its group, so it is copied as one store of kShortRun bytes.
   size_t CopyPlain(size_t position, size_t event) {
     size_t size = event - position;
-    if (detector_.InAddress()) size = detector_.TakeRun(block_ + position, size);
+    if constexpr (kLinking && !kInPlace) {
+      if (detector_.InAddress()) size = detector_.AppendToTail(block_ + position, size);
+    }
     std::memcpy(out_.Cursor(), block_ + position, kShortRun);
     out_.Advance(size);
     return size;
   }
 
-  // A byte the copy may not take: through TakeByte, with the prefix match
-  // brought up to date first where a copy went before it.
-  bool TakeMarked(size_t position) {
+  // A byte the copy may not take: through the byte rules, with the prefix
+  // match brought up to date first where a copy went before it.
+  bool ApplyByteRulesAt(size_t position) {
     unsigned char byte = block_[position];
-    const LinkState before = detector_.state();
-    // A dropped CR may stand inside a prefix: the match catches up with
-    // the bytes copied since the detector was last idle. (The inline style
-    // marks every "h" that may begin a prefix, so copies none.)
-    if (Linking() && !kInlineStyle && before == LinkState::kIdle &&
-        byte == '\r') {
-      detector_.MatchCopied(block_ + idle_from_, block_ + position);
+    if constexpr (kLinking) {
+      const bool was_idle = detector_.Idle();
+      // A dropped CR may stand inside a prefix: the match catches up with
+      // the bytes copied since the detector was last idle. (The inline
+      // style marks every byte that may begin a prefix, so copies none.)
+      if (!kInPlace && was_idle && byte == '\r') {
+        detector_.MatchCopied(block_ + idle_from_, block_ + position);
+      }
+      bool goes_on = ApplyByteRules(byte, position);
+      if (!was_idle && detector_.Idle()) idle_from_ = position + 1;
+      return goes_on;
     }
-    bool goes_on = TakeByte(byte);
-    if (before != LinkState::kIdle && detector_.state() == LinkState::kIdle) {
-      idle_from_ = position + 1;
-    }
-    return goes_on;
+    return ApplyByteRules(byte, position);
   }
 
-  // One source byte through the input rules, the detector and the escape
-  // table; false when it ends the source.
-  bool TakeByte(unsigned char byte) {
+  // One source byte, at position, through the input rules, the detector
+  // and the escape table; false when it ends the source.
+  bool ApplyByteRules(unsigned char byte, size_t position) {
     if (byte == '\r') return true;
     if (byte == kCtrlZ) return false;
-    // An idle detector stays idle for every byte but "h".
-    if (Linking() && (detector_.state() != LinkState::kIdle || byte == 'h')) {
-      detector_.Feed(byte, out_);
-      if (kInlineStyle && detector_.Holds()) return true;
+    if constexpr (kLinking) {
+      // An idle detector stays idle for every byte that begins no prefix.
+      if (!detector_.Idle() || StartsAny<Style>(byte)) {
+        // A "w" that breaks a match may begin "www." too: after an "h"
+        // that is the second byte of a Shift_JIS character, say.
+        bool after_break = false;
+        if constexpr (kSchemeless) {
+          after_break = StartsSchemeless<Style>(byte) && !detector_.InInlineRun() &&
+                        AfterBreak(position);
+        }
+        detector_.Feed(byte, out_, after_break);
+        if (kInPlace && detector_.Holds()) return true;
+      }
     }
     out_.PutEscaped(byte);
     return true;
   }
 
   PageWriter& out_;
-  const LinkMode links_;
-  LinkDetector<kInlineStyle> detector_;
+  LinkDetector<Style> detector_;
   const unsigned char* block_ = nullptr;
   size_t size_ = 0;
   size_t chunk_ = 0;      // where the scanned groups begin in the block
   size_t chunk_end_ = 0;  // and where they end
   size_t idle_from_ = 0;  // where the detector last became idle in the block
+  CharacterBefore before_block_;  // what the blocks before this one end in
   EventMasks masks_[kChunkGroups];
 };
 
@@ -365,57 +419,55 @@ void WriteFooter(PageWriter& out) {
   out.Put("\r\n</FONT>\r\n</PRE>\r\n</BODY>\r\n</HTML>");
 }
 
-// Body::Take compiled once more for AVX-512, where the scanner takes that
-// path, so that the fixed-size copies of runs are single stores too
+// Body::WriteBlock compiled once more for AVX-512, where the scanner takes
+// that path, so that the fixed-size copies of runs are single stores too
 // (flatten inlines the body's own functions here).
-template <bool kInlineStyle>
-using TakeFunction = bool (*)(Body<kInlineStyle>&, const unsigned char*, size_t);
+template <typename Style>
+using WriteBlockFunction = bool (*)(Body<Style>&, const unsigned char*, size_t);
 
-template <bool kInlineStyle>
-bool TakePlain(Body<kInlineStyle>& body, const unsigned char* data, size_t size) {
-  return body.Take(data, size);
+template <typename Style>
+bool WriteBlockPlain(Body<Style>& body, const unsigned char* data, size_t size) {
+  return body.WriteBlock(data, size);
 }
 
 #if defined(KESTROVA_SCAN_WIDE)
-template <bool kInlineStyle>
-__attribute__((target("avx512bw"), flatten)) bool TakeAvx512(Body<kInlineStyle>& body,
-                                                              const unsigned char* data,
-                                                              size_t size) {
-  return body.Take(data, size);
+template <typename Style>
+__attribute__((target("avx512bw"), flatten)) bool WriteBlockAvx512(Body<Style>& body,
+                                                                   const unsigned char* data,
+                                                                   size_t size) {
+  return body.WriteBlock(data, size);
 }
 #endif
 
-template <bool kInlineStyle>
-TakeFunction<kInlineStyle> TakeFor(ScanPath path) {
+template <typename Style>
+WriteBlockFunction<Style> WriteBlockFor(ScanPath path) {
 #if defined(KESTROVA_SCAN_WIDE)
-  if (path == ScanPath::kAvx512) return TakeAvx512<kInlineStyle>;
+  if (path == ScanPath::kAvx512) return WriteBlockAvx512<Style>;
 #endif
   (void)path;
-  return TakePlain<kInlineStyle>;
+  return WriteBlockPlain<Style>;
 }
 
-// The body in the style its links ask for, taken by the active path.
-class StyledBody {
- public:
-  StyledBody(PageWriter& out, LinkMode links) {
-    if (links == LinkMode::kInline) {
-      inline_body_.emplace(out, links);
-    } else {
-      body_.emplace(out, links);
-    }
+// Writes the body in Style from the first block read on, reading the rest
+// of the source; true where a read failed.
+template <typename Style>
+bool WriteBody(ByteSource& source, unsigned char* block, ReadResult read, bool ended,
+               std::string_view charset, PageWriter& out, ReadObserver* read_observer) {
+  Body<Style> body(out, charset);
+  const WriteBlockFunction<Style> write_block = WriteBlockFor<Style>(ActiveScanPath());
+  bool read_failed = false;
+  for (;;) {
+    if (read.size > 0 && read_observer != nullptr) read_observer->BlockRead(read.size);
+    // A failed read may have delivered bytes before it failed.
+    if (read.size > 0 && !write_block(body, block, read.size)) break;
+    if (read.failed) read_failed = true;
+    // The end, a failure, or a page that can take nothing more.
+    if (read.size == 0 || read.failed || ended || out.Failed()) break;
+    read = source.Read(block, kReadBlockSize);
   }
-
-  bool Take(const unsigned char* data, size_t size) {
-    return body_ ? take_(*body_, data, size) : take_inline_(*inline_body_, data, size);
-  }
-  void Finish() { body_ ? body_->Finish() : inline_body_->Finish(); }
-
- private:
-  std::optional<Body<false>> body_;
-  std::optional<Body<true>> inline_body_;
-  const TakeFunction<false> take_ = TakeFor<false>(ActiveScanPath());
-  const TakeFunction<true> take_inline_ = TakeFor<true>(ActiveScanPath());
-};
+  body.Finish();
+  return read_failed;
+}
 
 }  // namespace
 
@@ -431,21 +483,11 @@ DocumentStatus WriteHtmlDocument(ByteSource& source, ByteSink& sink,
   if (declared != nullptr) *declared = charset;
   PageWriter out(sink);
   WriteHeader(out, TitleMarkup(options.title, charset), charset);
-
-  StyledBody body(out, options.links);
   bool read_failed = false;
-  for (;;) {
-    if (read.size > 0 && options.read_observer != nullptr) {
-      options.read_observer->BlockRead(read.size);
-    }
-    // A failed read may have delivered bytes before it failed.
-    if (read.size > 0 && !body.Take(block.data(), read.size)) break;
-    if (read.failed) read_failed = true;
-    // The end, a failure, or a page that can take nothing more.
-    if (read.size == 0 || read.failed || ended || out.Failed()) break;
-    read = source.Read(block.data(), kReadBlockSize);
-  }
-  body.Finish();
+  WithLinkStyle(options.links, [&](auto style) {
+    read_failed = WriteBody<decltype(style)>(source, block.data(), read, ended, charset, out,
+                                             options.read_observer);
+  });
   WriteFooter(out);
 
   if (!out.Flush()) return DocumentStatus::kWriteFailed;

@@ -1,7 +1,7 @@
 // The conversion engine: turns one text source into one HTML page. This
 // header is its whole public face; what the engine's own files share lives
-// in headers of their own (page_writer.h, link_detector.h, escape.h,
-// scanner.h, file.h).
+// in headers of their own (page_writer.h, link_style.h, link_detector.h,
+// escape.h, scanner.h, file.h).
 //
 // Offers
 //   - ByteSource / ByteSink: where source bytes come from and page bytes go;
@@ -24,6 +24,11 @@
 // Bytes 0x80-0xFF pass untouched; nothing is decoded. (Some of the source's
 // bytes may be looked at first, for the character set the page declares:
 // DeclaredCharset.)
+//
+// One conversion runs in a process at a time: the scanner's choice of path
+// (ForceScanPath), the pool of random bytes for temporary names and the
+// pending page that RemoveTemporaryPage removes are the process's, not a
+// conversion's, so two conversions on two threads would share them.
 #ifndef KESTROVA_ENGINE_ENGINE_H_
 #define KESTROVA_ENGINE_ENGINE_H_
 
@@ -102,7 +107,7 @@ class ReadObserver {
 // Which addresses a page links, and how: none; those after "http:/", or
 // those and the ones after "https:/" too, each followed by its anchor; or,
 // inline, those that begin with "http://" or "https://", each replaced by
-// its anchor, as link_detector.h says.
+// its anchor, as link_style.h says (one type for each mode).
 enum class LinkMode {
   kNone,
   kHttp,

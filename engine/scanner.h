@@ -34,22 +34,21 @@ struct EventMasks {
   // that no LF follows (dropped) and an LF that no CR precedes (written as
   // CR LF). A CR LF pair is copied whole: it is the page's line end already.
   uint64_t text;
-  // Where links are on and no address is open: each "h" that begins
-  // "http:/" (or, with LinkMode::kHttpAndHttps, "https:/"), and each "h"
-  // of the block's last five bytes (six with "https:/"), whose rest is out
-  // of view. In the inline style: each "h" that "t" or a CR follows, and
-  // an "h" that is the block's last byte.
+  // Where links are on and no address is open: each byte that the link
+  // style's start test marks (link_style.h: the "h" of "http:/", say),
+  // and each byte that may begin a prefix among the block's last bytes,
+  // fewer than the test reads, whose rest is out of view.
   uint64_t address_starts;
-  // Inside an address: the marks of text, and also every CR and LF (an LF
-  // ends the address, so a pair may not pass whole), space (ends it) and
-  // 0x00 (written, but not part of the address). Not in the inline style,
-  // whose addresses the link detector takes byte by byte.
+  // Inside an address of an after style: the marks of text, and also every
+  // CR and LF (an LF ends the address, so a pair may not pass whole), space
+  // (ends it) and 0x00 (written, but not part of the address). Not in the
+  // inline style, whose addresses the link detector takes byte by byte.
   uint64_t in_address;
 };
 
-// Fills masks[k] for the group at block + offset + 64 k, for k < groups.
-// address_starts holds only where links is not LinkMode::kNone, and
-// in_address only for LinkMode::kHttp and kHttpAndHttps.
+// Fills masks[k] for the group at block + offset + 64 k, for k < groups,
+// for the link style of links. address_starts holds only where links is
+// not LinkMode::kNone, and in_address only for the after styles.
 // offset is a multiple of 64; bits beyond block_size are clear. The byte
 // before the block and the byte after it count as neither CR nor LF: the
 // byte rules take a CR at the block's end and an LF at its start one at a

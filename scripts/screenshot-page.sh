@@ -5,7 +5,7 @@
 # writes docs/page.png (examples/sample.txt, Shift_JIS),
 # docs/page-utf8.png (examples/utf8-memo.txt, which the converter finds
 # to be UTF-8) and docs/page-inline.png (examples/inline-links.txt, UTF-8,
-# with --link-style=inline). Installs chromium when it is missing; needs
+# addresses glued to words), each as the converter makes it by default. Installs chromium when it is missing; needs
 # fonts-ipafont-gothic for the Japanese text.
 set -euo pipefail
 build_dir=$(cd "${1:?usage: screenshot-page.sh BUILD_DIR FOLDER}" && pwd)
@@ -26,11 +26,10 @@ sandbox=()
 [ "$(id -u)" -ne 0 ] || sandbox=(--no-sandbox)
 mkdir -p "$folder"
 
-# page_picture SOURCE PNG WIDTH,HEIGHT [CONVERTER_OPTION...]
+# page_picture SOURCE PNG WIDTH,HEIGHT
 page_picture() {
   local source=$1 png=$2 size=$3 page
-  shift 3
-  "$build_dir/cli/kestrova" "$@" --output-dir "$work" "$source"
+  "$build_dir/cli/kestrova" --output-dir "$work" "$source"
   page=$work/$(basename "${source%.*}").html
   # A profile of its own, and nothing fetched or synchronised.
   rm -f "$png"
@@ -45,4 +44,4 @@ page_picture() {
 
 page_picture examples/sample.txt "$folder/page.png" 880,290
 page_picture examples/utf8-memo.txt "$folder/page-utf8.png" 880,240
-page_picture examples/inline-links.txt "$folder/page-inline.png" 880,220 --link-style=inline
+page_picture examples/inline-links.txt "$folder/page-inline.png" 880,220

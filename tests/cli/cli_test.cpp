@@ -385,8 +385,7 @@ TEST_F(CliTest, ConvertsEachFileNextToItQuietly) {
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(ReadFile("a.html"),
-            ReferenceHeader("a.txt") +
-                "see http://x<A HREF=\"http://x\">http://x</A> &lt;b&gt;\r\n" +
+            ReferenceHeader("a.txt") + "see <A HREF=\"http://x\">http://x</A> &lt;b&gt;\r\n" +
                 kReferenceFooter);
   EXPECT_EQ(ReadFile("README.html"),
             ReferenceHeader("README") + "plain" + kReferenceFooter);
@@ -469,13 +468,20 @@ TEST_F(CliTest, UnicodeAfterALongAsciiStartIsFoundInAFileOnly) {
   }
 }
 
+// In the after style, the pages the Windows program makes and "https:/"
+// with its option; the inline style, the default, links both.
 TEST_F(CliTest, HttpsIsLinkedOnlyWithItsOption) {
   const std::string text = "https://s http://p\r\n";
   WriteFile("memo.txt", text);
+  const std::string both =
+      "<A HREF=\"https://s\">https://s</A> <A HREF=\"http://p\">http://p</A>\r\n";
   const std::vector<OptionsRow> rows = {
-      {{}, "https://s http://p" + ReferenceAnchor("/p") + "\r\n"},
-      {{"--https"},
-       "https://s" + ReferenceAnchor("/s", "https:/") + " http://p" + ReferenceAnchor("/p") + "\r\n"},
+      {{"--link-style=after"}, "https://s http://p" + ReferenceAnchor("/p") + "\r\n"},
+      {{"--link-style=after", "--https"},
+       "https://s" + ReferenceAnchor("/s", "https:/") + " http://p" + ReferenceAnchor("/p") +
+           "\r\n"},
+      {{}, both},
+      {{"--https"}, both},
       {{"--https", "--no-link"}, text},
   };
   ExpectBodies(rows);

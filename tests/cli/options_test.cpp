@@ -131,8 +131,11 @@ TEST(ParseArguments, LinkStyleLastWinsAndNoLinkWinsInEitherOrder) {
     LinkMode links;
   };
   const Row rows[] = {
-      {{"a.txt"}, LinkMode::kHttp},
-      {{"--https", "a.txt"}, LinkMode::kHttpAndHttps},
+      {{"a.txt"}, LinkMode::kInline},
+      {{"--https", "a.txt"}, LinkMode::kInline},
+      {{"--link-style=after", "a.txt"}, LinkMode::kHttp},
+      {{"--link-style=after", "--https", "a.txt"}, LinkMode::kHttpAndHttps},
+      {{"--https", "--link-style=after", "a.txt"}, LinkMode::kHttpAndHttps},
       {{"--link-style=inline", "a.txt"}, LinkMode::kInline},
       {{"--link", "inline", "a.txt"}, LinkMode::kInline},  // abbreviated
       {{"--link-style=inline", "--https", "a.txt"}, LinkMode::kInline},
@@ -141,6 +144,8 @@ TEST(ParseArguments, LinkStyleLastWinsAndNoLinkWinsInEitherOrder) {
       {{"--link-style=after", "a.txt", "--link-style", "inline"}, LinkMode::kInline},
       {{"--no-link", "--link-style=inline", "a.txt"}, LinkMode::kNone},
       {{"--link-style=inline", "--no-link", "a.txt"}, LinkMode::kNone},
+      {{"--no-link", "a.txt"}, LinkMode::kNone},
+      {{"--link-style=after", "--no-link", "a.txt"}, LinkMode::kNone},
   };
   for (const Row& row : rows) {
     Parsed parsed = Parse(row.arguments);

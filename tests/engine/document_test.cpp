@@ -54,27 +54,31 @@ const char* LinkModeName(LinkMode links) {
 }
 
 Page Convert(const std::string& source, LinkMode links, size_t block_size = 1 << 20,
-             std::string_view title = "t.txt") {
+             std::string_view title = "t.txt", std::string_view charset = "Shift_JIS") {
   StringSource in(source, block_size);
   StringSink out;
   DocumentOptions options;
   options.title = title;
   options.links = links;
+  options.charset = DeclaredCharset::Named(charset);
   DocumentStatus status = WriteHtmlDocument(in, out, options);
   return {status, out.data()};
 }
 
-// The byte model's body under a link mode.
-std::string ModelBody(std::string_view source, LinkMode links) {
-  if (links == kInline) return ReferenceInlineBody(source, kMaxAddressTail);
+// The byte model's body under a link mode, on a page that declares charset:
+// UTF-8, or a name of Shift_JIS.
+std::string ModelBody(std::string_view source, LinkMode links,
+                      std::string_view charset = "Shift_JIS") {
+  if (links == kInline) return ReferenceInlineBody(source, kMaxAddressTail, charset != "UTF-8");
   return ReferenceBody(source, links != kNone, kMaxAddressTail, links == kHttps);
 }
 
 // The body as it stands between header and footer.
-std::string Body(const std::string& source, LinkMode links) {
-  Page page = Convert(source, links);
+std::string Body(const std::string& source, LinkMode links,
+                 std::string_view charset = "Shift_JIS") {
+  Page page = Convert(source, links, 1 << 20, "t.txt", charset);
   EXPECT_EQ(page.status, DocumentStatus::kOk);
-  std::string header = ReferenceHeader("t.txt");
+  std::string header = ReferenceHeader("t.txt", charset);
   EXPECT_EQ(page.bytes.substr(0, header.size()), header);
   EXPECT_EQ(page.bytes.substr(page.bytes.size() - kReferenceFooter.size()),
             kReferenceFooter);
@@ -115,6 +119,7 @@ struct BodyCase {
   std::string source;
   LinkMode links;
   std::string body;
+  const char* charset = "Shift_JIS";  // what the page declares
 };
 
 // A case with "https:/" opening addresses too.
@@ -251,6 +256,21 @@ const std::string kUtf8Shousai = "\xe8\xa9\xb3\xe3\x81\x97\xe3\x81\x8f\xe3\x81\x
 const std::string kUtf8Mite = "\xe3\x82\x92\xe8\xa6\x8b\xe3\x81\xa6\xe3\x80\x82";   // を見て。
 const std::string kSjisShousai = "\x8f\xda\x82\xb5\x82\xad\x82\xcd";  // 詳しくは
 const std::string kSjisMite = "\x82\xf0\x8c\xa9\x82\xc4\x81\x42";      // を見て。
+const std::string kSjisShousaiWa = "\x8f\xda\x8d\xd7\x82\xcd";          // 詳細は
+const std::string kSjisWoSanshou = "\x82\xf0\x8e\x51\x8f\xc6";          // を参照
+const std::string kSjisSaito = "\x83\x54\x83\x43\x83\x67";              // サイト
+
+// An inline case on a page that declares UTF-8.
+BodyCase Utf8InlineCase(const char* name, std::string source, std::string body) {
+  return BodyCase{name, std::move(source), kInline, std::move(body), "UTF-8"};
+}
+
+// The anchor of an address written without its scheme.
+std::string Www(const std::string& address) {
+  std::string escaped;
+  for (char c : address) escaped += ReferenceEscape(c);
+  return "<A HREF=\"http://" + escaped + "\">" + escaped + "</A>";
+}
 
 const BodyCase kInlineCases[] = {
     InlineCase("InlineGluedToUtf8Japanese",
@@ -282,6 +302,17 @@ const BodyCase kInlineCases[] = {
                Inline("http://x/a") + ")'.,;:!?.\r\n"),
     InlineCase("InlineTrailingInsideKept", "http://x/a.b,c;d:e!f?g'h x",
                Inline("http://x/a.b,c;d:e!f?g'h") + " x"),
+    // Markdown's emphasis marks around an address, and inside one.
+    InlineCase("InlineBoldMarksLeftOut", "**https://example.com/bold**",
+               "**" + Inline("https://example.com/bold") + "**"),
+    InlineCase("InlineEmphasisMarksLeftOut", "_http://x/a_ ~~http://x/b~~ *http://x/c*.",
+               "_" + Inline("http://x/a") + "_ ~~" + Inline("http://x/b") + "~~ *" +
+                   Inline("http://x/c") + "*."),
+    InlineCase("InlineEmphasisMarksMixedWithFullStops", "http://x/a._*~.~ http://x/b*._",
+               Inline("http://x/a") + "._*~.~ " + Inline("http://x/b") + "*._"),
+    InlineCase("InlineEmphasisMarksInsideKept", "http://x/~u/a_b*c x",
+               Inline("http://x/~u/a_b*c") + " x"),
+    InlineCase("InlineOnlyEmphasisMarksIsText", "http://*_~ x", "http://*_~ x"),
     InlineCase("InlineAmpersandEscapedInBothPlaces", "http://x?a=1&b=2 ",
                "<A HREF=\"http://x?a=1&amp;b=2\">http://x?a=1&amp;b=2</A> "),
     InlineCase("InlineQuoteEndsTheAttributeNever", "http://x\"onclick=\"y",
@@ -313,12 +344,64 @@ const BodyCase kInlineCases[] = {
                kLongLine + " " + Inline("http://a/b") + ". " + kLongLine + "\r\n"),
     InlineCase("InlineBrokenPrefixesGiveTheirBytesBack", "hhttp://a htthttps://b httpsx",
                "h" + Inline("http://a") + " htt" + Inline("https://b") + " httpsx"),
+    // Addresses written without their scheme.
+    InlineCase("WwwAtTheSourceStart", "www.example.com/a b", Www("www.example.com/a") + " b"),
+    InlineCase("WwwAfterASpace", "see www.example.com/a.",
+               "see " + Www("www.example.com/a") + "."),
+    InlineCase("WwwAfterALineEndAndATab", "a\r\nwww.a.b\twww.c.d",
+               "a\r\n" + Www("www.a.b") + "\t" + Www("www.c.d")),
+    InlineCase("WwwGluedToShiftJis", kSjisShousaiWa + "www.example.jp/a" + kSjisWoSanshou,
+               kSjisShousaiWa + Www("www.example.jp/a") + kSjisWoSanshou),
+    // ト is 0x83 0x67: its second byte is "g", yet "www." begins a character.
+    InlineCase("WwwAfterAShiftJisCharacterEndingInALetter", kSjisSaito + "www.example.jp",
+               kSjisSaito + Www("www.example.jp")),
+    // Ｉ is 0x82 0x68: its "h" begins a match that the "w" breaks and begins afresh.
+    InlineCase("WwwAfterAShiftJisCharacterEndingInH", "\x82\x68www.x.jp",
+               "\x82\x68" + Www("www.x.jp")),
+    // Ｘ is 0x82 0x77: its second byte is "w", and no "www." begins a character.
+    InlineCase("WwwInsideAShiftJisCharacterIsText", "\x82\x77ww.x.jp", "\x82\x77ww.x.jp"),
+    // UTF-8 ト (0xE3 0x83 0x88) read as Shift_JIS: 0x88 and "w" are one character.
+    InlineCase("WwwAfterUtf8BytesOnAShiftJisPageIsText", "\xe3\x83\x88www.x.jp",
+               "\xe3\x83\x88www.x.jp"),
+    BodyCase{"WwwOnAPageThatNamesShiftJisOtherwise", kSjisSaito + "www.example.jp", kInline,
+             kSjisSaito + Www("www.example.jp"), "Windows-31J"},
+    Utf8InlineCase("WwwAfterUtf8Japanese", kUtf8Shousai + "www.example.jp/a" + kUtf8Mite,
+                   kUtf8Shousai + Www("www.example.jp/a") + kUtf8Mite),
+    Utf8InlineCase("WwwAfterUtf8BytesOnAUtf8Page", "\xe3\x83\x88www.x.jp",
+                   "\xe3\x83\x88" + Www("www.x.jp")),
+    InlineCase("WwwInParentheses", "(www.example.org/x)", "(" + Www("www.example.org/x") + ")"),
+    InlineCase("WwwGluedToAWordOrAddressIsText",
+               "awww.x.jp user@www.x.jp 1www.x.jp a.www.x.jp a-www.x.jp a/www.x.jp a:www.x.jp",
+               "awww.x.jp user@www.x.jp 1www.x.jp a.www.x.jp a-www.x.jp a/www.x.jp a:www.x.jp"),
+    InlineCase("WwwWithOnePartIsText", "www.x www.example. www.. www.-. www.",
+               "www.x www.example. www.. www.-. www."),
+    InlineCase("WwwTwoPartsLinked", "www.ex-ample2.co.jp/p?q=1&r=2 www.a..b",
+               Www("www.ex-ample2.co.jp/p?q=1&r=2") + " " + Www("www.a..b")),
+    InlineCase("WwwWithoutADomainIsTextRunAndAll", "www.x/http://a.b",
+               "www.x/http://a.b"),
+    InlineCase("WwwUpperCaseIsText", "WWW.x.jp Www.x.jp", "WWW.x.jp Www.x.jp"),
+    InlineCase("WwwOneWTooManyIsText", "wwww.x.jp", "wwww.x.jp"),
+    InlineCase("WwwInsideAnAddressIsPartOfIt", "http://www.x.jp/www.y.jp www.www.x.jp",
+               Inline("http://www.x.jp/www.y.jp") + " " + Www("www.www.x.jp")),
+    InlineCase("WwwAtTheSourceEnd", "go www.example.com", "go " + Www("www.example.com")),
+    InlineCase("WwwTrailingAtTheSourceEnd", "go www.example.com.)",
+               "go " + Www("www.example.com") + ".)"),
+    InlineCase("WwwPrefixCutByTheSourceEnd", "go ww", "go ww"),
+    InlineCase("WwwLoneCrsInside", "w\rww.x.jp w\rw\rw\r.y.jp aw\rww.z.jp a\rwww.v.jp",
+               Www("www.x.jp") + " " + Www("www.y.jp") + " awww.z.jp awww.v.jp"),
+    InlineCase("WwwLoneCrInsideOnLongLine", kLongLine + " ww\rw.x.jp " + kLongLine,
+               kLongLine + " " + Www("www.x.jp") + " " + kLongLine),
+    InlineCase("WwwCrLfInsideBreaksIt", kLongLine + " ww\r\nw.x.jp", kLongLine + " ww\r\nw.x.jp"),
 };
 
 class BodyTest : public testing::TestWithParam<BodyCase> {};
 
 TEST_P(BodyTest, IsWrittenExactly) {
-  EXPECT_EQ(Body(GetParam().source, GetParam().links), GetParam().body);
+  EXPECT_EQ(Body(GetParam().source, GetParam().links, GetParam().charset), GetParam().body);
+}
+
+TEST_P(BodyTest, IsWhatTheByteModelWrites) {
+  EXPECT_EQ(ModelBody(GetParam().source, GetParam().links, GetParam().charset), GetParam().body);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, BodyTest, testing::ValuesIn(kBodyCases),
@@ -422,6 +505,10 @@ std::string RandomSource(std::mt19937& random, size_t size) {
       "https://", "http\rs:/", "https\r:/", "https:\r/", "ht\rtps:/", "https\r\n:/",
       // the inline style's ends and trailing characters
       ".", ",", ";", "!", "?", "'", "(", ")", "[", "]", "~%=", "\x81\x42", "\xe3\x80\x82",
+      "*", "_", "~", "**",
+      // addresses without a scheme, and what may come before them
+      "w", "ww", "www.", "www.x.jp", "www.a", "@", "-", "\x83\x67", "\x82\x77", "\xe3\x83\x88",
+      "w\rww."
       "|", "`", "http:/\r/", "https:/\r/", "http://x/(a)", "https://x/a]."};
   std::uniform_int_distribution<size_t> pick(0, std::size(pieces) - 1);
   std::string source;
@@ -462,7 +549,7 @@ TEST_P(ScanPathTest, BodyCasesAreWrittenExactly) {
         << body_case.name;
   }
   for (const BodyCase& body_case : kInlineCases) {
-    EXPECT_EQ(Body(body_case.source, body_case.links), body_case.body)
+    EXPECT_EQ(Body(body_case.source, body_case.links, body_case.charset), body_case.body)
         << body_case.name;
   }
 }
@@ -474,7 +561,7 @@ TEST_P(ScanPathTest, InlineAddressEndsAtEachByteItMayNotHold) {
   for (int value = 0; value < 256; ++value) {
     const char byte = static_cast<char>(value);
     if (byte == '\r' || byte == '\x1a' ||
-        std::string_view(".,:;!?')]").find(byte) != std::string_view::npos) {
+        std::string_view(".,:;!?'*_~)]").find(byte) != std::string_view::npos) {
       continue;  // the source rules' bytes, and the trailing characters
     }
     const bool joins = value != 0 && value < 0x80 &&
@@ -490,10 +577,53 @@ TEST_P(ScanPathTest, InlineAddressEndsAtEachByteItMayNotHold) {
   }
 }
 
+// Every byte before a "www.", on a long line (vectors) and a short one, on
+// a Shift_JIS page and on a UTF-8 one: after a break it begins an address;
+// after a letter, digit, . - / @ or : it does not; on the Shift_JIS page a
+// lead byte makes its "w" the second byte of a character.
+TEST_P(ScanPathTest, WwwBeginsAfterEachByteThatIsABreak) {
+  for (const char* charset : {"Shift_JIS", "UTF-8"}) {
+    for (int value = 0; value < 256; ++value) {
+      const char byte = static_cast<char>(value);
+      if (byte == '\r' || byte == '\x1a') continue;  // the source rules' bytes
+      const bool lead = std::string_view(charset) == "Shift_JIS" &&
+                        ((value >= 0x81 && value <= 0x9f) || (value >= 0xe0 && value <= 0xfc));
+      const bool glues = value < 0x80 && (std::isalnum(value) || std::string_view(".-/@:").find(
+                                                                     byte) != std::string_view::npos);
+      for (const std::string& before : {std::string("see "), kLongLine + " "}) {
+        const std::string source = before + byte + "www.x.jp y";
+        const std::string expected = before + ReferenceEscape(byte) +
+                                     (lead || glues ? std::string("www.x.jp") : Www("www.x.jp")) +
+                                     " y";
+        EXPECT_EQ(Body(source, kInline, charset), expected) << charset << " byte " << value;
+      }
+    }
+  }
+}
+
+// Addresses written without their scheme cut by every block size: what
+// comes before each is carried from block to block, Shift_JIS characters
+// cut in two included, and a "w" after the "h" that ends Ｉ (0x82 0x68),
+// taken as a prefix's beginning where it ends a block, begins "www.".
+TEST_P(ScanPathTest, WwwAcrossReadBlocks) {
+  const std::string source = kSjisSaito + "www.example.jp \x82\x77ww.x.jp (www.a.b) " +
+                             kSjisShousaiWa + "www.c.d/a" + kSjisWoSanshou +
+                             "\r\nw\rww.e.f awww.g.h \xe3\x83\x88www.i.j \x82\x68www.k.l www.";
+  const std::string body = kSjisSaito + Www("www.example.jp") + " \x82\x77ww.x.jp (" +
+                           Www("www.a.b") + ") " + kSjisShousaiWa + Www("www.c.d/a") +
+                           kSjisWoSanshou + "\r\n" + Www("www.e.f") +
+                           " awww.g.h \xe3\x83\x88www.i.j \x82\x68" + Www("www.k.l") + " www.";
+  for (size_t block = 1; block <= source.size(); ++block) {
+    EXPECT_EQ(Convert(source, kInline, block).bytes,
+              ReferenceHeader("t.txt") + body + kReferenceFooter)
+        << "block " << block;
+  }
+}
+
 // Each trailing character, alone and after the others, ended by each kind
 // of end: a byte no address holds, the source's end, a Ctrl-Z.
 TEST_P(ScanPathTest, InlineTrailingCharactersAreLeftOut) {
-  for (char trailing : std::string(".,:;!?')]")) {
+  for (char trailing : std::string(".,:;!?'*_~)]")) {
     for (const std::string& end : {std::string(" x"), std::string(), std::string("\x1a.")}) {
       const std::string shown_end = end == " x" ? end : "";
       const std::string one = std::string(1, trailing);
@@ -562,7 +692,9 @@ TEST_P(ScanPathTest, PiecesAgreeWithByteModelAtEveryOffsetOfAnEdge) {
       "https://a\r\nb", "http\rs:/a b", "ht\rtps:/a b", "https:\r/a b", "https:/",
       "https", "https:/" + std::string(70, 'a') + "&<>\"\r\n", "http://a/(b). ",
       "(https://a) ", "http://a. ", "https://a.,\r\n", "http://" + std::string(70, 'a') + "&). ",
-      "http://a\x93\xfa"};
+      "http://a\x93\xfa", " www.a.b ", " w\rww.a.b ", " ww\rw.a.b ", " www\r.a.b ",
+      "\x83\x67www.a.b ", "\x82\x77ww.a.b ", "\x82\x68www.a.b ", "\x82www.a.b ", " awww.a.b ",
+      " www.a "};
   struct Edge {
     size_t block;
     size_t at;

@@ -91,13 +91,55 @@ inline std::string ReferenceBody(std::string_view source, bool links,
 // The body in the inline style, from its rules: the text rules first (CR
 // dropped, the first Ctrl-Z ends the source), then from each "http://" or
 // "https://" the run of bytes an address may hold, without its trailing
-// characters, becomes <A HREF="ADDRESS">ADDRESS</A>.
-inline std::string ReferenceInlineBody(std::string_view source, size_t max_tail = 65536) {
+// characters (. , : ; ! ? ' * _ ~, and a closing bracket that has more of
+// its kind than of its opening one), becomes <A HREF="ADDRESS">ADDRESS</A>.
+// So does the run from a "www." that begins a character after a break in
+// the text (none, a character beyond ASCII, or an ASCII one but a letter,
+// digit, . - / @ :), if what follows it begins with two dot-separated
+// parts of letters, digits and hyphens, with "http://" in its target; and
+// otherwise the whole run is text. shift_jis: the page declares Shift_JIS,
+// whose characters are parsed from the text's start (a lead byte and a
+// byte from 0x40 on after it are one); on any other page the byte before
+// decides.
+inline std::string ReferenceInlineBody(std::string_view source, size_t max_tail = 65536,
+                                       bool shift_jis = true) {
   std::string text;
   for (char c : source) {
     if (c == '\x1a') break;
     if (c != '\r') text += c;
   }
+  auto byte_at = [&](size_t at) { return static_cast<unsigned char>(text[at]); };
+  // begins[at]: a character begins at text[at].
+  std::vector<bool> begins(text.size() + 1, true);
+  for (size_t at = 0; shift_jis && at < text.size(); ++at) {
+    const unsigned char byte = byte_at(at);
+    const bool lead = (byte >= 0x81 && byte <= 0x9f) || (byte >= 0xe0 && byte <= 0xfc);
+    if (lead && at + 1 < text.size() && byte_at(at + 1) >= 0x40) begins[++at] = false;
+  }
+  auto alphanumeric = [](unsigned char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+  };
+  auto after_break = [&](size_t at) {
+    if (!begins[at]) return false;
+    if (at == 0 || !begins[at - 1] || byte_at(at - 1) >= 0x80) return true;
+    const unsigned char before = byte_at(at - 1);
+    return !alphanumeric(before) &&
+           std::string_view(".-/@:").find(static_cast<char>(before)) == std::string_view::npos;
+  };
+  auto has_domain = [&](std::string_view rest) {
+    size_t parts = 0;
+    std::string part;
+    for (char c : rest) {
+      if (c != '.' && c != '-' && !alphanumeric(static_cast<unsigned char>(c))) break;
+      if (c == '.') {
+        parts += !part.empty();
+        part.clear();
+      } else {
+        part += c;
+      }
+    }
+    return parts + !part.empty() >= 2;
+  };
   auto in_address = [](char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
            (c != '\0' && std::string_view("-._~:/?#[]@!$&'()*+,;=%").find(c) !=
@@ -115,6 +157,8 @@ inline std::string ReferenceInlineBody(std::string_view source, size_t max_tail 
     for (std::string_view candidate : {"http://", "https://"}) {
       if (text.compare(at, candidate.size(), candidate) == 0) prefix = candidate.size();
     }
+    const bool www = prefix == 0 && text.compare(at, 4, "www.") == 0 && after_break(at);
+    if (www) prefix = 4;
     if (prefix == 0) {
       out += ReferenceEscape(text[at++]);
       continue;
@@ -132,7 +176,7 @@ inline std::string ReferenceInlineBody(std::string_view source, size_t max_tail 
       const std::string_view address(text.data() + at, end - at);
       auto count = [&](char c) { return std::count(address.begin(), address.end(), c); };
       const char last = text[end - 1];
-      if (end > run_begin && std::string_view(".,:;!?'").find(last) != std::string_view::npos) {
+      if (end > run_begin && std::string_view(".,:;!?'*_~").find(last) != std::string_view::npos) {
         --end;
       } else if (end > run_begin && last == ')' && count(')') > count('(')) {
         --end;
@@ -142,12 +186,17 @@ inline std::string ReferenceInlineBody(std::string_view source, size_t max_tail 
         break;
       }
     }
-    if (end == run_begin) {  // nothing after the prefix: text, from after its "h" on
+    if (end == run_begin) {  // nothing after the prefix: text, from after its first byte on
       out += ReferenceEscape(text[at++]);
       continue;
     }
+    if (www && !has_domain(std::string_view(text).substr(run_begin, end - run_begin))) {
+      out += escaped(text.substr(at, run_end - at));  // text, and no address inside it
+      at = run_end;
+      continue;
+    }
     const std::string address = escaped(text.substr(at, end - at));
-    out += "<A HREF=\"" + address + "\">" + address + "</A>";
+    out += "<A HREF=\"" + std::string(www ? "http://" : "") + address + "\">" + address + "</A>";
     at = end;
   }
   return out;

@@ -13,7 +13,9 @@
 //   bit 1      with links, the link style: inline (1) or after (0);
 //   bit 2      the source offers positioned reads (1), as a regular file
 //              does, or not (0); they give as much as its reads do;
-//   bits 3-7   not used yet: 0 in the seeds.
+//   bit 3      with the charset given by name, the name: "sjis" (1), a name
+//              of Shift_JIS, or "EUC-JP" (0);
+//   bits 4-7   not used yet: 0 in the seeds.
 // Each input is converted into a sink that stores everything once on every
 // scanner path this processor can run, and then on one of them again into
 // sinks that fail after K writes.
@@ -40,9 +42,11 @@ namespace kestrova {
 namespace {
 
 constexpr std::string_view kTitle = "fuzz";
-// The name given where the charset is not detected: one that detection
-// never yields, so that a page shows which way it was made.
+// The names given where the charset is not detected: ones that detection
+// never yields, so that a page shows which way it was made; the second
+// declares Shift_JIS by another of its names.
 constexpr std::string_view kGivenCharset = "EUC-JP";
+constexpr std::string_view kGivenShiftJis = "sjis";
 
 struct ReadPattern {
   enum Kind { kFixedBlocks, kOneBlock, kVaryingThenFail } kind;
@@ -194,15 +198,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                   : LinkMode::kHttp;
   const bool detected = (choices & 1) != 0;
   const bool reads_at = (choices & 4) != 0;
-  options.charset = detected ? DeclaredCharset::Detected() : DeclaredCharset::Named(kGivenCharset);
+  const std::string_view given = (choices & 8) != 0 ? kGivenShiftJis : kGivenCharset;
+  options.charset = detected ? DeclaredCharset::Detected() : DeclaredCharset::Named(given);
 
   const bool shows_utf8 =
       detected && ReferenceShowsUtf8(source, reads_at, kCharsetWindow, kCharsetLookAhead);
-  const std::string_view charset = !detected    ? kGivenCharset
+  const std::string_view charset = !detected    ? given
                                    : shows_utf8 ? "UTF-8"
                                                 : "Shift_JIS";
+  const bool shift_jis = charset == "Shift_JIS" || charset == kGivenShiftJis;
   const std::string body =
-      inline_style ? ReferenceInlineBody(source, KESTROVA_MAX_ADDRESS_TAIL)
+      inline_style ? ReferenceInlineBody(source, KESTROVA_MAX_ADDRESS_TAIL, shift_jis)
                    : ReferenceBody(source, links, KESTROVA_MAX_ADDRESS_TAIL, https);
   const std::string page = ReferenceHeader(kTitle, charset) + body + kReferenceFooter;
 

@@ -6,7 +6,8 @@ links; bit 1, with links in the after style, https; bits 2-7 the read
 pattern, 0-31 fixed blocks of 1 to 32 bytes, 32-47 one block, 48-63 varying
 blocks and then a read failure. The second: bit 0 the charset detected;
 bit 1, with links, the inline link style; bit 2 the source offers
-positioned reads, as a regular file does; the others 0.
+positioned reads, as a regular file does; bit 3, with the charset given,
+the name "sjis" in place of "EUC-JP"; the others 0.
 """
 import os
 import sys
@@ -18,12 +19,14 @@ VARYING_THEN_FAIL = 48
 DETECT_CHARSET = 1
 INLINE = 2
 READS_AT = 4
+SJIS_NAME = 8
 
 
-def control(pattern, links=True, https=False, detect=False, inline=False, reads_at=False):
+def control(pattern, links=True, https=False, detect=False, inline=False, reads_at=False,
+            sjis_name=False):
     return bytes([(pattern << 2) | (LINKS if links else 0) | (HTTPS if https else 0),
                   (DETECT_CHARSET if detect else 0) | (INLINE if inline else 0)
-                  | (READS_AT if reads_at else 0)])
+                  | (READS_AT if reads_at else 0) | (SJIS_NAME if sjis_name else 0)])
 
 
 def fixed_blocks(size):
@@ -52,6 +55,18 @@ def inline_edge_source(block):
     return b"".join(lines)
 
 
+def www_edge_source(block):
+    """Addresses without a scheme, and the characters before them, on every
+    offset of a block edge: Shift_JIS characters whose second byte is a
+    letter, glued words, a CR inside the prefix."""
+    lines = []
+    for pad in range(block + 1):
+        lines.append(b"x" * pad + "サイトwww.a.jp Ｘww.b.jp Ｉwww.c.jp".encode("cp932") + b"\r\n")
+        lines.append(b"y" * pad + b"(www.d.e) awww.f.g w\rww.h.i www.j www.k.l.\n")
+        lines.append(b"z" * pad + "詳細はwww.m.jp/aを参照".encode() + b"\n")
+    return b"".join(lines)
+
+
 def seeds():
     for block in range(1, 18):
         source = block_edge_source(block)
@@ -61,6 +76,12 @@ def seeds():
         yield f"edges-{block}-inline", control(fixed_blocks(block), inline=True) + source
         yield (f"inline-edges-{block}",
                control(fixed_blocks(block), inline=True) + inline_edge_source(block))
+        yield (f"www-edges-{block}",
+               control(fixed_blocks(block), inline=True) + www_edge_source(block))
+        yield (f"www-edges-{block}-sjis-name",
+               control(fixed_blocks(block), inline=True, sjis_name=True) + www_edge_source(block))
+        yield (f"www-edges-{block}-detected",
+               control(fixed_blocks(block), inline=True, detect=True) + www_edge_source(block))
     long_line = b"a" * 40
     for name, prefix in [("cr-h", b"h\rttp:/"), ("cr-ht", b"ht\rtp:/"),
                          ("cr-htt", b"htt\rp:/"), ("cr-http", b"http\r:/"),

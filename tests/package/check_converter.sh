@@ -29,13 +29,14 @@ check_converter() {
   rm -f sample.html
   "$@" sample.txt || fail "$* sample.txt failed"
   # The page as it begins, CR LF and all, and the anchors of the sample's
-  # three addresses, Shift_JIS bytes included.
+  # three addresses in the inline style, the default: one each, the last
+  # ending where its path goes on in Shift_JIS, whose bytes follow it.
   head -c 49 sample.html | cmp -s - <(printf '<HTML>\r\n<HEAD>\r\n<TITLE>sample.txt</TITLE>\r\n<META ') ||
     fail "sample.html does not begin as a page of sample.txt"
-  [ "$(grep -c '<A HREF="http://' sample.html)" -eq 3 ] ||
-    fail "sample.html does not link the sample's three addresses"
-  LC_ALL=C grep -qF "$(printf 'http://example.org/\x95\x5c\x8e\xa6/')" sample.html ||
-    fail "sample.html lost a Shift_JIS address"
+  [ "$(grep -o '<A HREF="http://' sample.html | wc -l)" -eq 3 ] ||
+    fail "sample.html does not link the sample's three addresses once each"
+  LC_ALL=C grep -qF "$(printf '<A HREF="http://example.org/">http://example.org/</A>\x95\x5c\x8e\xa6/')" \
+      sample.html || fail "sample.html lost the Shift_JIS bytes after an address"
 }
 
 check_japanese() {

@@ -35,7 +35,7 @@ TEST(Converter, ShiftJisNameKeepsItsCharacter) {
   WriteFileBytes(kHyou + ".txt", "a http://x b\r\n");
   ASSERT_EQ(RunConverter("\"" + kHyou + ".txt\""), 0u);
   EXPECT_EQ(Contents(kHyou + ".html"),
-            Page(kHyou + ".txt", "a http://x<A HREF=\"http://x\">http://x</A> b\r\n"));
+            Page(kHyou + ".txt", "a <A HREF=\"http://x\">http://x</A> b\r\n"));
 }
 
 // Names arrive in the ANSI code page (932 here). A page that declares its
@@ -76,7 +76,7 @@ TEST(Converter, TheTitleIsRightUnderEitherCharset) {
     std::string page;
     ASSERT_TRUE(ReadFileBytes(memo + kHyou + "&.html", &page));
     EXPECT_EQ(page, kestrova::ReferenceHeader(c.title, c.declared) +
-                        kestrova::ReferenceBody(c.source, true) + kestrova::kReferenceFooter)
+                        kestrova::ReferenceInlineBody(c.source) + kestrova::kReferenceFooter)
         << c.options << c.declared;
   }
 }
@@ -455,13 +455,13 @@ TEST(Converter, FailuresDoNotStopTheOthers) {
   EXPECT_FALSE(FileExists("folder.html"));
 }
 
-// On a line long enough that the 32-bit build's SSE2 scanner reads the
-// address as a vector.
+// In the after style, on a line long enough that the 32-bit build's SSE2
+// scanner reads the address as a vector.
 TEST(Converter, HttpsIsLinkedWithItsOption) {
   TemporaryCurrentDirectory directory;
   const std::string line = std::string(100, 'x') + " https://s " + std::string(100, 'y');
   WriteFileBytes("memo.txt", line + "\r\n");
-  ASSERT_EQ(RunConverter("--https memo.txt"), 0u);
+  ASSERT_EQ(RunConverter("--link-style=after --https memo.txt"), 0u);
   std::string page;
   ASSERT_TRUE(ReadFileBytes("memo.html", &page));
   EXPECT_EQ(page, Page("memo.txt", std::string(100, 'x') +
