@@ -114,9 +114,9 @@ ${license}
   # The first line of the description is the summary above.
   set(CPACK_PACKAGE_DESCRIPTION
 "Each text file becomes a page of the same name with the extension .html:
-the text in a preformatted block, special characters escaped, and a link
-after every address that begins with http:/. Japanese text in Shift_JIS
-or UTF-8 passes through unchanged.")
+the text in a preformatted block, special characters escaped, and each
+web address a link. Japanese text in Shift_JIS or UTF-8 passes through
+unchanged.")
   # The libraries it needs, read from the binary by dpkg-shlibdeps.
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 endif()
