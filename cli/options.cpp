@@ -245,8 +245,9 @@ bool ParseArguments(int argc, char** argv, const std::vector<bool>& unusable,
       return false;
     }
     // An operand, or an option's value, is the last argument read
-    // (argv[optind - 1]); inside a group of short options optind has not
-    // moved on yet.
+    // (argv[optind - 1], whose place in unusable and is_file is
+    // optind - 2); inside a group of short options optind has not moved on
+    // yet.
     if (option == kOperand) {
       const size_t operand = static_cast<size_t>(optind - 2);
       if (!unusable[operand] && IsHelpRequest(optarg)) {

@@ -2,8 +2,10 @@
 
 namespace kestrova {
 
-// A name is bytes, and argv holds them as they are.
+// A name is bytes, and argv holds them as they are. A program started
+// with no arguments at all, not even its name, has none to read.
 bool ReadArguments(int* argc, char***, std::vector<bool>* unusable) {
+  if (*argc < 1) return false;
   unusable->assign(static_cast<size_t>(*argc) - 1, false);
   return true;
 }
