@@ -30,7 +30,8 @@ size_t WrittenPages::Find(std::pair<uint32_t, uint64_t> key) const {
       pages_.begin(), sorted_end, key,
       [](const Written& w, const std::pair<uint32_t, uint64_t>& k) { return w.Key() < k; });
   if (found == sorted_end || found->Key() != key) {
-    found = std::find_if(sorted_end, pages_.end(), [&](const Written& w) { return w.Key() == key; });
+    found = std::find_if(sorted_end, pages_.end(),
+                         [&](const Written& w) { return w.Key() == key; });
   }
   return static_cast<size_t>(found - pages_.begin());
 }

@@ -29,12 +29,13 @@ class Folder {
   void Remove(const std::string& source) { files_.erase(PageOf(source)); }
 
   WrittenPages Record(const HeldNames& sources) const {
-    return WrittenPages(sources.view(), folder_, [this](const std::string& path, FileIdentity* identity) {
-      auto file = files_.find(path);
-      if (file == files_.end()) return false;
-      *identity = file->second;
-      return true;
-    });
+    return WrittenPages(sources.view(), folder_,
+                        [this](const std::string& path, FileIdentity* identity) {
+                          auto file = files_.find(path);
+                          if (file == files_.end()) return false;
+                          *identity = file->second;
+                          return true;
+                        });
   }
 
  private:
