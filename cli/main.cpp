@@ -2,6 +2,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -179,7 +180,7 @@ bool ConvertStandardInput(const CliOptions& options, DocumentOptions document,
 bool ConvertFile(size_t index, const CliOptions& options, const PageFolder& folder,
                  SourceFolder& sources, DocumentOptions document, WrittenPages* written,
                  std::FILE* verbose_out, ProgressLine& progress) {
-  const std::string& source = options.files[index];
+  const std::string source(options.files[index]);
   std::string page;
   if (!PageDestination(source, options.output_dir, &page)) {
     ReportFailure(progress, source, _("the page's path would be too long"));
@@ -187,10 +188,10 @@ bool ConvertFile(size_t index, const CliOptions& options, const PageFolder& fold
   }
   // The page already there is known as the file layer finds it; a page not
   // there yet is none of this run's.
-  const std::string* earlier = nullptr;
+  std::optional<std::string_view> earlier;
   const KeepPage written_earlier = [&](const FileIdentity& existing) {
     earlier = written->SourceOf(existing);
-    return earlier != nullptr;
+    return earlier.has_value();
   };
   const std::string title = FileNameOf(source);
   document.title = title;
@@ -198,7 +199,7 @@ bool ConvertFile(size_t index, const CliOptions& options, const PageFolder& fold
   if (result.status == ConvertStatus::kPageKept) {
     ReportFailure(progress, source,
                   Format(_("%s is the page of %s, written in this run; not converted"),
-                         {page, *earlier}));
+                         {page, std::string(*earlier)}));
     return false;
   }
   if (result.status != ConvertStatus::kOk) {
@@ -251,15 +252,15 @@ bool StandardOutputWritten() {
 
 // Reads the command line into options, the FILE operands with their
 // wildcards expanded (never an option's value). With many files every copy
-// of the arguments counts in the peak memory: options holds the only one.
+// of the arguments counts in the peak memory: the operands stay argv's own
+// strings, where nothing expands them.
 bool ReadCommandLine(int argc, char** argv, CliOptions* options, std::string* error) {
-  std::vector<std::string> arguments;
   std::vector<bool> unusable;
-  if (!ReadArguments(argc, argv, &arguments, &unusable)) {
+  if (!ReadArguments(&argc, &argv, &unusable)) {
     *error = _("cannot read the command line");
     return false;
   }
-  if (!ParseArguments(std::move(arguments), unusable, options, error)) return false;
+  if (!ParseArguments(argc, argv, unusable, options, error)) return false;
   ExpandWildcards(&options->files, &options->unusable_files);
   return true;
 }
@@ -285,10 +286,7 @@ int Run(int argc, char** argv) {
   // The standard output may carry a page; the verbose lines then go aside.
   std::FILE* verbose_out = nullptr;
   if (options.verbose) {
-    bool page_on_stdout = false;
-    for (const std::string& file : options.files) {
-      page_on_stdout = page_on_stdout || file == kStandardStreams;
-    }
+    const bool page_on_stdout = options.files.Count(kStandardStreams) != 0;
     verbose_out = page_on_stdout ? stderr : stdout;
   }
   PageFolder folder;

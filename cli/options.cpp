@@ -231,28 +231,18 @@ LinkMode LinkModeOf(const CliOptions& options) {
   return options.https ? LinkMode::kHttpAndHttps : LinkMode::kHttp;
 }
 
-bool ParseArguments(std::vector<std::string> arguments, const std::vector<bool>& unusable,
+bool ParseArguments(int argc, char** argv, const std::vector<bool>& unusable,
                     CliOptions* options, std::string* error) {
-  // getopt_long takes its arguments as writable strings but never writes
-  // to them, so it works on the arguments themselves.
-  std::string program = "kestrova";
-  std::vector<char*> argv = {&program[0]};
-  argv.reserve(arguments.size() + 2);
-  for (const std::string& argument : arguments) {
-    argv.push_back(const_cast<char*>(argument.c_str()));
-  }
-  argv.push_back(nullptr);
-  const int argc = static_cast<int>(argv.size()) - 1;
-
+  const size_t arguments = static_cast<size_t>(argc) - 1;
   // getopt_long keeps its place in globals: 0 starts it afresh. The
   // messages are ours, not the library's. It leaves the arguments in their
-  // order, so argv[i] is arguments[i - 1].
+  // order, and never writes to their strings.
   optind = 0;
   opterr = 0;
-  std::vector<bool> is_file(arguments.size());
+  std::vector<bool> is_file(arguments);
   int output_option = 0;  // the last -o or --output-dir, for its message
   for (;;) {
-    int option = getopt_long(argc, argv.data(), kShortOptions, kLongOptions, nullptr);
+    int option = getopt_long(argc, argv, kShortOptions, kLongOptions, nullptr);
     if (option == -1) break;
     if (option == 'o' || option == kOutputDir) output_option = option;
     if (option == '?' || option == ':') {
@@ -260,8 +250,9 @@ bool ParseArguments(std::vector<std::string> arguments, const std::vector<bool>&
       return false;
     }
     // An operand, or an option's value, is the last argument read
-    // (arguments[optind - 2]); inside a group of short options optind has
-    // not moved on yet.
+    // (argv[optind - 1], whose place in unusable and is_file is
+    // optind - 2); inside a group of short options optind has not moved on
+    // yet.
     if (option == kOperand) {
       const size_t operand = static_cast<size_t>(optind - 2);
       if (!unusable[operand] && IsHelpRequest(optarg)) {
@@ -280,38 +271,35 @@ bool ParseArguments(std::vector<std::string> arguments, const std::vector<bool>&
     if (!TakeOption(option, optarg, options, error)) return false;
   }
   // Whatever follows "--" is an operand as it stands.
-  for (size_t i = static_cast<size_t>(optind) - 1; i < arguments.size(); ++i) is_file[i] = true;
+  for (size_t i = static_cast<size_t>(optind) - 1; i < arguments; ++i) is_file[i] = true;
+  char** const operands = argv + 1;
   size_t files = 0;
-  for (size_t i = 0; i < arguments.size(); ++i) {
+  for (size_t i = 0; i < arguments; ++i) {
     if (!is_file[i]) continue;
     if (unusable[i]) {
-      options->unusable_files.push_back({std::move(arguments[i]), i + 1, {}, {}});
+      options->unusable_files.push_back({operands[i], i + 1, {}, {}});
       continue;
     }
-    if (files != i) arguments[files] = std::move(arguments[i]);  // never into itself
-    ++files;
+    operands[files++] = operands[i];
   }
-  arguments.resize(files);
-  options->files = std::move(arguments);
+  options->files = FileNames(operands, files);
 
   if (options->help || options->version) return true;
   if (options->files.empty() && options->unusable_files.empty()) {
     *error = _("no FILE given");
     return false;
   }
-  if (std::count(options->files.begin(), options->files.end(), kStandardStreams) > 1) {
+  const size_t standard_streams = options->files.Count(kStandardStreams);
+  if (standard_streams > 1) {
     *error = _("- (the standard input) may be given only once");
     return false;
   }
-  if (options->title_given && (options->files != std::vector<std::string>{kStandardStreams} ||
-                               !options->unusable_files.empty())) {
+  if (options->title_given &&
+      (options->files.size() != 1 || standard_streams != 1 || !options->unusable_files.empty())) {
     *error = _("option --title is for - given alone: a FILE's page has the FILE's name");
     return false;
   }
-  const bool standard_streams =
-      std::find(options->files.begin(), options->files.end(), kStandardStreams) !=
-      options->files.end();
-  if (!options->output_dir.empty() && standard_streams) {
+  if (!options->output_dir.empty() && standard_streams != 0) {
     *error = Format(_("option %s is for FILEs: the page of - goes to the standard output"),
                     {NameOfValueOption(output_option)});
     return false;

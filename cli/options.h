@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/file_names.h"
 #include "cli/platform.h"
 #include "engine/engine.h"
 
@@ -34,26 +35,28 @@ struct CliOptions {
   bool progress = true;  // the progress line on a terminal (progress.h)
   bool help = false;
   bool version = false;
-  std::vector<std::string> files;
+  FileNames files;
   // FILE operands whose names have characters the code page lacks
   // (ReadArguments), in their order: never converted.
   std::vector<UnusableFile> unusable_files;
 };
 
-// Reads the arguments after the program name with getopt_long: options
-// and files in any order, short options grouped ("-vo out"), long ones
-// abbreviated while unambiguous, values as "--name=VALUE", "-oVALUE" or the
-// next argument, and "--" ending the options. files gets the FILE operands
-// as they were given (patterns are the caller's to expand, platform.h).
-// The platform's own help request ("/?" on Windows) before "--" is --help.
-// Returns false for a usage error, with *error saying what is wrong. Not
-// reentrant: getopt_long keeps its place in globals. The arguments' own
-// strings become files, so that a run of many files holds them once.
-// unusable[i] says that arguments[i] has characters the code page lacks
-// (ReadArguments): as a FILE it goes to unusable_files with its place
-// (i + 1), never to files nor taken for "/?"; as an option's value it is a
-// usage error, since the option would apply to every file.
-bool ParseArguments(std::vector<std::string> arguments, const std::vector<bool>& unusable,
+// Reads the arguments after the program's name (argv[0]) with getopt_long:
+// options and files in any order, short options grouped ("-vo out"), long
+// ones abbreviated while unambiguous, values as "--name=VALUE", "-oVALUE"
+// or the next argument, and "--" ending the options. files gets the FILE
+// operands as they were given (patterns are the caller's to expand,
+// platform.h). The platform's own help request ("/?" on Windows) before
+// "--" is --help. Returns false for a usage error, with *error saying what
+// is wrong. Not reentrant: getopt_long keeps its place in globals. The
+// operands stay argv's own strings, moved up to argv[1] on (over the
+// options, whose values are copied out), so that a run of many files holds
+// no copy of their names: files views them there. unusable[i] says that
+// argv[i + 1] has characters the code page lacks (ReadArguments): as a
+// FILE it goes to unusable_files with its place (i + 1), never to files
+// nor taken for "/?"; as an option's value it is a usage error, since the
+// option would apply to every file.
+bool ParseArguments(int argc, char** argv, const std::vector<bool>& unusable,
                     CliOptions* options, std::string* error);
 
 // The engine's link mode for the options: --no-link makes none whatever

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/file_names.h"
+
 namespace kestrova {
 
 // A FILE whose name has characters the code page lacks (ReadArguments,
@@ -22,18 +24,19 @@ struct UnusableFile {
   std::wstring found;   // and the name as the search found it (Windows)
 };
 
-// The arguments after the program's name, as the program names files: in
-// the ANSI code page on Windows, the one the A functions take. There argv
-// cannot be trusted with a character the code page lacks: it stands as '?',
-// a wildcard ("絵文字😀.txt" as "絵文字??.txt"), or as a look-alike ("café.txt"
-// as "cafe.txt"), either of which may name another file. So they are read
-// again from the wide command line, split by the rules that split argv;
-// an argument with such a character holds '?' in its place, and its
-// (*unusable)[i] is true (WriteOnConsoleAsTyped finds it again by its
-// place). Elsewhere the arguments are argv's, each usable.
+// The program's arguments as the program names files, in place of *argc
+// and *argv (the program's name first): in the ANSI code page on Windows,
+// the one the A functions take. There argv cannot be trusted with a
+// character the code page lacks: it stands as '?', a wildcard ("絵文字😀.txt"
+// as "絵文字??.txt"), or as a look-alike ("café.txt" as "cafe.txt"), either
+// of which may name another file. So they are read again from the wide
+// command line, split by the rules that split argv, into strings kept for
+// the rest of the program, as argv's are; an argument with such a
+// character holds '?' in its place, and its (*unusable)[i] (for
+// (*argv)[i + 1]) is true (WriteOnConsoleAsTyped finds it again by its
+// place). Elsewhere the arguments stay argv's, each usable.
 // False when the command line cannot be read.
-bool ReadArguments(int argc, char** argv, std::vector<std::string>* arguments,
-                   std::vector<bool>* unusable);
+bool ReadArguments(int* argc, char*** argv, std::vector<bool>* unusable);
 
 // Whether a FILE operand is a pattern the program expands itself: on
 // Windows, '*' or '?' in the last part of the path ("*.txt",
@@ -41,13 +44,14 @@ bool ReadArguments(int argc, char** argv, std::vector<std::string>* arguments,
 bool IsWildcardPattern(const std::string& operand);
 
 // Replaces each pattern among the FILE operands by the names it matches,
-// in byte order. Windows hands patterns to the program as they are, and
-// its programs expand them; a pattern that matches nothing stays, and then
-// fails as a file that cannot be opened. A name matched that the code page
-// cannot hold goes to *unusable instead, as ReadArguments gives it, with
-// the pattern; a pattern that matches such names only is gone. Only
-// operands are given: an option's value is never a pattern.
-void ExpandWildcards(std::vector<std::string>* operands, std::vector<UnusableFile>* unusable);
+// in byte order, kept for the rest of the program. Windows hands patterns
+// to the program as they are, and its programs expand them; a pattern that
+// matches nothing stays, and then fails as a file that cannot be opened. A
+// name matched that the code page cannot hold goes to *unusable instead,
+// as ReadArguments gives it, with the pattern; a pattern that matches such
+// names only is gone. Only operands are given: an option's value is never
+// a pattern.
+void ExpandWildcards(FileNames* operands, std::vector<UnusableFile>* unusable);
 
 // Where the standard error is a console (Windows), writes on it
 // "kestrova: NAME: detail" with the file's name as it was typed or found,

@@ -2,18 +2,18 @@
 
 namespace kestrova {
 
-// A name is bytes, and argv holds them as they are.
-bool ReadArguments(int argc, char** argv, std::vector<std::string>* arguments,
-                   std::vector<bool>* unusable) {
-  arguments->assign(argv + 1, argv + argc);
-  unusable->assign(arguments->size(), false);
+// A name is bytes, and argv holds them as they are. A program started
+// with no arguments at all, not even its name, has none to read.
+bool ReadArguments(int* argc, char***, std::vector<bool>* unusable) {
+  if (*argc < 1) return false;
+  unusable->assign(static_cast<size_t>(*argc) - 1, false);
   return true;
 }
 
 // The shell has expanded every pattern before the program starts.
 bool IsWildcardPattern(const std::string&) { return false; }
 
-void ExpandWildcards(std::vector<std::string>*, std::vector<UnusableFile>*) {}
+void ExpandWildcards(FileNames*, std::vector<UnusableFile>*) {}
 
 // Every name is usable, and a terminal takes the bytes as they are.
 bool WriteOnConsoleAsTyped(const UnusableFile&, std::string_view) { return false; }

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <deque>
 
 #include "cli/platform.h"
 
@@ -34,6 +35,20 @@ bool ReadWideArguments(int* count, wchar_t*** wide) {
   MsvcrtStartupInfo startup = {0};
   *wide = nullptr;
   return __wgetmainargs(count, wide, &environment, 0, &startup) >= 0 && *wide != nullptr;
+}
+
+// What ReadArguments and ExpandWildcards hand out, kept for the rest of
+// the program as argv is: the strings (in a deque, where adding one moves
+// none) and each array of them handed out.
+struct KeptArguments {
+  std::deque<std::string> strings;
+  std::deque<std::vector<char*>> argument_lists;
+  std::deque<std::vector<const char*>> file_lists;
+};
+
+KeptArguments& Kept() {
+  static KeptArguments kept;
+  return kept;
 }
 
 // text in the ANSI code page with WideCharToMultiByte, into *ansi; false,
@@ -135,16 +150,20 @@ std::wstring TypedName(const UnusableFile& file) {
 
 }  // namespace
 
-bool ReadArguments(int, char**, std::vector<std::string>* arguments,
-                   std::vector<bool>* unusable) {
+bool ReadArguments(int* argc, char*** argv, std::vector<bool>* unusable) {
   int count = 0;
   wchar_t** wide = nullptr;
   if (!ReadWideArguments(&count, &wide)) return false;
+  KeptArguments& kept = Kept();
+  std::vector<char*>& arguments = kept.argument_lists.emplace_back(1, (*argv)[0]);
   for (int i = 1; i < count; ++i) {
-    std::string argument;
+    std::string& argument = kept.strings.emplace_back();
     unusable->push_back(!ToAnsi(wide[i], &argument));
-    arguments->push_back(std::move(argument));
+    arguments.push_back(&argument[0]);
   }
+  arguments.push_back(nullptr);
+  *argc = count;
+  *argv = arguments.data();
   return true;
 }
 
@@ -152,17 +171,22 @@ bool IsWildcardPattern(const std::string& operand) {
   return operand.find_first_of("*?", FolderLength(operand)) != std::string::npos;
 }
 
-void ExpandWildcards(std::vector<std::string>* operands, std::vector<UnusableFile>* unusable) {
-  std::vector<std::string> expanded;
-  for (std::string& operand : *operands) {
-    const size_t expanded_before = expanded.size();
+void ExpandWildcards(FileNames* operands, std::vector<UnusableFile>* unusable) {
+  KeptArguments& kept = Kept();
+  std::vector<const char*>& expanded = kept.file_lists.emplace_back();
+  for (size_t i = 0; i < operands->size(); ++i) {
+    const std::string operand((*operands)[i]);
+    std::vector<std::string> matches;
     const size_t unusable_before = unusable->size();
-    if (IsWildcardPattern(operand)) AddMatches(operand, &expanded, unusable);
-    if (expanded.size() == expanded_before && unusable->size() == unusable_before) {
-      expanded.push_back(std::move(operand));
+    if (IsWildcardPattern(operand)) AddMatches(operand, &matches, unusable);
+    if (matches.empty() && unusable->size() == unusable_before) {
+      expanded.push_back((*operands)[i].data());  // kept already
+    }
+    for (std::string& match : matches) {
+      expanded.push_back(kept.strings.emplace_back(std::move(match)).c_str());
     }
   }
-  *operands = std::move(expanded);
+  *operands = FileNames(expanded.data(), expanded.size());
 }
 
 bool WriteOnConsoleAsTyped(const UnusableFile& file, std::string_view detail) {

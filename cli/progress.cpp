@@ -90,13 +90,11 @@ std::string ProgressText(const ProgressFigures& figures, int columns) {
 
 bool ProgressLineShown() { return g_line_shown != 0; }
 
-ProgressLine::ProgressLine(bool wanted, const std::vector<std::string>& files)
-    : files_(files), start_(Clock::now()) {
+ProgressLine::ProgressLine(bool wanted, FileNames files) : files_(files), start_(Clock::now()) {
   if (!wanted || !StandardErrorIsTerminal()) return;
   stdout_on_terminal_ = StandardOutputIsThatTerminal();
   // Not over the page itself, nor over the text the user types.
-  const bool standard_streams =
-      std::find(files.begin(), files.end(), kStandardStreams) != files.end();
+  const bool standard_streams = files.Count(kStandardStreams) != 0;
   shows_ = !(standard_streams && (stdout_on_terminal_ || StandardInputIsTerminal()));
 }
 
@@ -178,7 +176,7 @@ void ProgressLine::MeasureTheRest() {
   sizes_.assign(files_.size(), 0);
   bytes_total_ = bytes_done_ - bytes_of_file_;
   for (size_t i = files_done_; i < files_.size(); ++i) {
-    sizes_[i] = SourceSize(files_[i]);
+    sizes_[i] = SourceSize(std::string(files_[i]));
     if (sizes_[i] == kUnknownSize) {
       ++unknown_left_;
     } else {

@@ -28,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/file_names.h"
 #include "engine/engine.h"
 
 namespace kestrova {
@@ -60,7 +61,7 @@ int64_t SourceSize(const std::string& file);
 class ProgressLine : public ReadObserver {
  public:
   // Shows nothing unless wanted, and only where the streams allow (above).
-  ProgressLine(bool wanted, const std::vector<std::string>& files);
+  ProgressLine(bool wanted, FileNames files);
   ProgressLine(const ProgressLine&) = delete;
   ProgressLine& operator=(const ProgressLine&) = delete;
 
@@ -84,7 +85,7 @@ class ProgressLine : public ReadObserver {
   void Update();
   void MeasureTheRest();
 
-  const std::vector<std::string>& files_;
+  const FileNames files_;
   bool shows_ = false;             // the line may be drawn
   bool stdout_on_terminal_ = false;
   bool drawn_ = false;             // the line is on the terminal now

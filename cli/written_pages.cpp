@@ -14,45 +14,57 @@ constexpr size_t kUnsortedPages = 64;
 
 }  // namespace
 
-WrittenPages::WrittenPages(const std::vector<std::string>& sources, std::string folder,
-                           IdentityReader read_identity)
+WrittenPages::WrittenPages(FileNames sources, std::string folder, IdentityReader read_identity)
     : sources_(sources), folder_(std::move(folder)), read_identity_(std::move(read_identity)) {
   pages_.reserve(sources.size());
 }
 
-size_t WrittenPages::Find(const FileIdentity& page) const {
+size_t WrittenPages::VolumeOf(const FileIdentity& page) const {
+  return static_cast<size_t>(std::find(volumes_.begin(), volumes_.end(), page.volume) -
+                             volumes_.begin());
+}
+
+size_t WrittenPages::Find(std::pair<uint32_t, uint64_t> key) const {
   auto sorted_end = pages_.begin() + static_cast<std::ptrdiff_t>(sorted_);
-  auto found = std::lower_bound(pages_.begin(), sorted_end, page,
-                                [](const Written& w, const FileIdentity& p) { return w.page < p; });
-  if (found == sorted_end || found->page != page) {
-    found = std::find_if(sorted_end, pages_.end(), [&](const Written& w) { return w.page == page; });
+  auto found = std::lower_bound(
+      pages_.begin(), sorted_end, key,
+      [](const Written& w, const std::pair<uint32_t, uint64_t>& k) { return w.Key() < k; });
+  if (found == sorted_end || found->Key() != key) {
+    found = std::find_if(sorted_end, pages_.end(),
+                         [&](const Written& w) { return w.Key() == key; });
   }
   return static_cast<size_t>(found - pages_.begin());
 }
 
-const std::string* WrittenPages::SourceOf(const FileIdentity& page) const {
-  const size_t found = Find(page);
-  if (found == pages_.size()) return nullptr;
-  const std::string& source = sources_[pages_[found].source];
+std::optional<std::string_view> WrittenPages::SourceOf(const FileIdentity& page) const {
+  const size_t volume = VolumeOf(page);
+  if (volume == volumes_.size()) return std::nullopt;
+  const size_t found = Find({static_cast<uint32_t>(volume), page.file});
+  if (found == pages_.size()) return std::nullopt;
+  const std::string_view source = sources_[pages_[found].source];
   // Where that source's page is: the path fitted when it was written.
   std::string path;
-  if (!PageDestination(source, folder_, &path)) return nullptr;
+  if (!PageDestination(source, folder_, &path)) return std::nullopt;
   FileIdentity now;
-  if (!read_identity_(path, &now) || now != page) return nullptr;
-  return &source;
+  if (!read_identity_(path, &now) || now != page) return std::nullopt;
+  return source;
 }
 
 void WrittenPages::Record(size_t source, const FileIdentity& page) {
+  const size_t volume = VolumeOf(page);
+  if (volume == volumes_.size()) volumes_.push_back(page.volume);
+  const Written written = {page.file, static_cast<uint32_t>(volume),
+                           static_cast<uint32_t>(source)};
   // A file that has this identity now is this page, so an earlier page
   // with it is gone.
-  const size_t found = Find(page);
+  const size_t found = Find(written.Key());
   if (found != pages_.size()) {
-    pages_[found].source = source;
+    pages_[found].source = written.source;
     return;
   }
-  pages_.push_back({page, source});
+  pages_.push_back(written);
   if (pages_.size() - sorted_ < kUnsortedPages) return;
-  auto by_page = [](const Written& a, const Written& b) { return a.page < b.page; };
+  auto by_page = [](const Written& a, const Written& b) { return a.Key() < b.Key(); };
   auto sorted_end = pages_.begin() + static_cast<std::ptrdiff_t>(sorted_);
   // The merge's buffer holds the shorter part: the newest pages only.
   std::sort(sorted_end, pages_.end(), by_page);

@@ -553,7 +553,9 @@ TEST_F(CliTest, FailuresAreReportedAndTheRestConverted) {
 // A page written in this run is not replaced by another source's page:
 // found by its path (the same base name, or one name through -o from two
 // folders) or as the same file (a symbolic link to it). The first page
-// stays; a source whose page was not written takes nothing away.
+// stays; a source whose page was not written takes nothing away. The
+// message names the first source as the command line gave it, long names
+// too (a copy of one, freed, would no longer hold it).
 TEST_F(CliTest, ASecondSourceForAPageWrittenInThisRunIsRefused) {
   WriteFile("notes.txt", "txt");
   WriteFile("notes.md", "md");
@@ -563,6 +565,12 @@ TEST_F(CliTest, ASecondSourceForAPageWrittenInThisRunIsRefused) {
   fs::create_directories(Path("out"));
   WriteFile("a/memo.txt", "a");
   WriteFile("b/memo.txt", "b");
+  const std::string first_long = "the-first-folder-of-memos/a-memo-with-a-long-name.txt";
+  const std::string second_long = "the-second-folder-of-memos/a-memo-with-a-long-name.txt";
+  fs::create_directories(Path("the-first-folder-of-memos"));
+  fs::create_directories(Path("the-second-folder-of-memos"));
+  WriteFile(first_long, "first");
+  WriteFile(second_long, "second");
   WriteFile("real.txt", "real");
   WriteFile("link.txt", "link");
   fs::create_symlink("real.html", Path("link.html"));  // dangling until real.html is written
@@ -584,6 +592,10 @@ TEST_F(CliTest, ASecondSourceForAPageWrittenInThisRunIsRefused) {
        "kestrova: b/memo.txt: out/memo.html is the page of a/memo.txt, written in this run; "
        "not converted\n",
        "out/memo.html", "memo.txt", "a"},
+      {{"-o", "out", first_long, "-v", second_long},
+       "kestrova: " + second_long + ": out/a-memo-with-a-long-name.html is the page of " +
+           first_long + ", written in this run; not converted\n",
+       "out/a-memo-with-a-long-name.html", "a-memo-with-a-long-name.txt", "first"},
       {{"real.txt", "link.txt"},
        "kestrova: link.txt: link.html is the page of real.txt, written in this run; "
        "not converted\n",

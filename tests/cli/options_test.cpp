@@ -11,15 +11,25 @@ namespace {
 
 struct Parsed {
   bool ok;
-  CliOptions options;
+  CliOptions options;  // its files gone with the arguments they viewed
+  std::vector<std::string> files;
   std::string error;
 };
 
 // Every argument usable unless unusable says otherwise.
-Parsed Parse(const std::vector<std::string>& arguments, std::vector<bool> unusable = {}) {
+Parsed Parse(std::vector<std::string> arguments, std::vector<bool> unusable = {}) {
   unusable.resize(arguments.size());
+  std::string program = "kestrova";
+  std::vector<char*> argv = {&program[0]};
+  for (std::string& argument : arguments) argv.push_back(&argument[0]);
+  argv.push_back(nullptr);
   Parsed parsed;
-  parsed.ok = ParseArguments(arguments, unusable, &parsed.options, &parsed.error);
+  parsed.ok = ParseArguments(static_cast<int>(argv.size()) - 1, argv.data(), unusable,
+                             &parsed.options, &parsed.error);
+  for (size_t i = 0; i < parsed.options.files.size(); ++i) {
+    parsed.files.emplace_back(parsed.options.files[i]);
+  }
+  parsed.options.files = FileNames();
   return parsed;
 }
 
@@ -34,7 +44,7 @@ TEST(ParseArguments, ShortOptionsCombineAndTakeTheirValueGluedOrNext) {
     ASSERT_TRUE(parsed.ok) << arguments[0] << ": " << parsed.error;
     EXPECT_TRUE(parsed.options.verbose) << arguments[0];
     EXPECT_EQ(parsed.options.output_dir, "out") << arguments[0];
-    EXPECT_EQ(parsed.options.files, std::vector<std::string>{"a.txt"}) << arguments[0];
+    EXPECT_EQ(parsed.files, std::vector<std::string>{"a.txt"}) << arguments[0];
   }
 }
 
@@ -46,12 +56,12 @@ TEST(ParseArguments, LongOptionsTakeEqualsValueOrTheNextArgument) {
   EXPECT_EQ(parsed.options.charset, "EUC-JP");
   EXPECT_FALSE(parsed.options.links);
   EXPECT_TRUE(parsed.options.verbose);
-  EXPECT_EQ(parsed.options.files, std::vector<std::string>{"a.txt"});
+  EXPECT_EQ(parsed.files, std::vector<std::string>{"a.txt"});
 
   parsed = Parse({"--title=-x", "-"});
   ASSERT_TRUE(parsed.ok) << parsed.error;
   EXPECT_EQ(parsed.options.title, "-x");
-  EXPECT_EQ(parsed.options.files, std::vector<std::string>{"-"});
+  EXPECT_EQ(parsed.files, std::vector<std::string>{"-"});
 
   // A value that looks like an option is still the value.
   parsed = Parse({"--title", "--help", "-"});
@@ -63,7 +73,7 @@ TEST(ParseArguments, LongOptionsTakeEqualsValueOrTheNextArgument) {
 TEST(ParseArguments, FilesKeepTheirOrderAroundOptionsUntilDoubleDash) {
   Parsed parsed = Parse({"b.txt", "-v", "a.txt", "--", "-o", "--no-link", "-"});
   ASSERT_TRUE(parsed.ok) << parsed.error;
-  EXPECT_EQ(parsed.options.files,
+  EXPECT_EQ(parsed.files,
             (std::vector<std::string>{"b.txt", "a.txt", "-o", "--no-link", "-"}));
   EXPECT_TRUE(parsed.options.links);
   EXPECT_EQ(parsed.options.output_dir, "");
@@ -99,7 +109,7 @@ TEST(ParseArguments, SlashQuestionMarkIsHelpOnWindowsOnly) {
   EXPECT_EQ(parsed.options.help, windows);
   const std::vector<std::string> files =
       windows ? std::vector<std::string>{"a.txt"} : std::vector<std::string>{"a.txt", "/?"};
-  EXPECT_EQ(parsed.options.files, files);
+  EXPECT_EQ(parsed.files, files);
 
   for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>>{
            {"--", "/?"}, {"/?x"}, {"-o", "/?", "a.txt"}, {"--title", "/?", "-"}}) {
@@ -122,7 +132,7 @@ TEST(ParseArguments, RepeatedParsesStartAfresh) {
   ASSERT_FALSE(Parse({"-vx", "a.txt"}).ok);
   Parsed parsed = Parse({"-v", "a.txt"});
   ASSERT_TRUE(parsed.ok) << parsed.error;
-  EXPECT_EQ(parsed.options.files, std::vector<std::string>{"a.txt"});
+  EXPECT_EQ(parsed.files, std::vector<std::string>{"a.txt"});
 }
 
 TEST(ParseArguments, LinkStyleLastWinsAndNoLinkWinsInEitherOrder) {
@@ -232,7 +242,7 @@ TEST(ParseArguments, ArgumentsTheCodePageCannotHold) {
     Parsed parsed = Parse(c.arguments, unusable);
     ASSERT_TRUE(parsed.ok) << parsed.error;
     EXPECT_FALSE(parsed.options.help);
-    EXPECT_EQ(parsed.options.files, c.files);
+    EXPECT_EQ(parsed.files, c.files);
     ASSERT_EQ(parsed.options.unusable_files.size(), 1u);
     EXPECT_EQ(parsed.options.unusable_files[0].name, c.arguments[c.unusable]);
     EXPECT_EQ(parsed.options.unusable_files[0].argument, c.unusable + 1);

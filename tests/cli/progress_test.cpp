@@ -22,6 +22,7 @@
 
 #include "cli/progress.h"
 #include "tests/cli/built_locale.h"
+#include "tests/cli/held_names.h"
 #include "tests/engine/reference_page.h"
 #include "tests/temp_folder.h"
 
@@ -78,8 +79,8 @@ class ProgressFiguresTest : public TempFolderTest {};
 // the total known.
 TEST_F(ProgressFiguresTest, MissingFileCountsAsEmpty) {
   WriteFile("a.txt", std::string(10, 'a'));
-  const std::vector<std::string> files = {Path("a.txt"), Path("missing.txt")};
-  ProgressLine line(false, files);
+  const HeldNames files({Path("a.txt"), Path("missing.txt")});
+  ProgressLine line(false, files.view());
   const ProgressFigures figures = line.MeasureFigures();
   EXPECT_TRUE(figures.total_known);
   EXPECT_EQ(figures.bytes_total, 10u);
@@ -90,9 +91,8 @@ TEST_F(ProgressFiguresTest, FollowTheRun) {
   WriteFile("a.txt", std::string(10, 'a'));
   WriteFile("c.txt", "ccc\x1a" "c");
   ASSERT_EQ(mkfifo(Path("pipe").c_str(), 0600), 0);
-  const std::vector<std::string> files = {Path("a.txt"), Path("missing.txt"),
-                                          Path("c.txt"), Path("pipe")};
-  ProgressLine line(false, files);
+  const HeldNames files({Path("a.txt"), Path("missing.txt"), Path("c.txt"), Path("pipe")});
+  ProgressLine line(false, files.view());
   line.BlockRead(10);
   line.FileDone();
   line.FileDone();  // missing.txt: nothing read

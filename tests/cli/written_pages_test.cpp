@@ -7,9 +7,11 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/paths.h"
+#include "tests/cli/held_names.h"
 
 namespace kestrova {
 namespace {
@@ -26,13 +28,14 @@ class Folder {
 
   void Remove(const std::string& source) { files_.erase(PageOf(source)); }
 
-  WrittenPages Record(const std::vector<std::string>& sources) const {
-    return WrittenPages(sources, folder_, [this](const std::string& path, FileIdentity* identity) {
-      auto file = files_.find(path);
-      if (file == files_.end()) return false;
-      *identity = file->second;
-      return true;
-    });
+  WrittenPages Record(const HeldNames& sources) const {
+    return WrittenPages(sources.view(), folder_,
+                        [this](const std::string& path, FileIdentity* identity) {
+                          auto file = files_.find(path);
+                          if (file == files_.end()) return false;
+                          *identity = file->second;
+                          return true;
+                        });
   }
 
  private:
@@ -55,20 +58,21 @@ TEST(WrittenPages, FindsEveryRecordedPageWhereverItWasRecorded) {
   std::vector<std::string> sources;
   for (size_t k = 0; k < 300; ++k) sources.push_back("source" + std::to_string(k));
   Folder folder("");
-  WrittenPages written = folder.Record(sources);
+  const HeldNames held(sources);
+  WrittenPages written = folder.Record(held);
   // Every step checks the pages so far, so each is found while it waits
   // unsorted, once it is sorted in, and after later batches.
   for (size_t k = 0; k < sources.size(); ++k) {
-    EXPECT_EQ(written.SourceOf(PageOf(k)), nullptr) << k;
+    EXPECT_FALSE(written.SourceOf(PageOf(k))) << k;
     folder.Put(sources[k], PageOf(k));
     written.Record(k, PageOf(k));
     for (size_t j = 0; j <= k; ++j) {
-      const std::string* source = written.SourceOf(PageOf(j));
-      ASSERT_NE(source, nullptr) << j << " after " << k;
+      const std::optional<std::string_view> source = written.SourceOf(PageOf(j));
+      ASSERT_TRUE(source) << j << " after " << k;
       EXPECT_EQ(*source, sources[j]) << j << " after " << k;
     }
   }
-  EXPECT_EQ(written.SourceOf({3, PageOf(1).file}), nullptr);  // another volume
+  EXPECT_FALSE(written.SourceOf({3, PageOf(1).file}));  // another volume
 }
 
 // A recorded identity is a source's page only while that source's page path
@@ -110,7 +114,8 @@ TEST(WrittenPages, AnIdentityIsAPageOnlyWhileItsPathStillNamesIt) {
         sources.push_back("other" + std::to_string(k));
       }
       Folder folder(row.folder);
-      WrittenPages written = folder.Record(sources);
+      const HeldNames held(sources);
+      WrittenPages written = folder.Record(held);
       size_t next_other = row.sources.size();
       for (size_t source : row.recorded) {
         folder.Put(sources[source], reused);
@@ -127,12 +132,12 @@ TEST(WrittenPages, AnIdentityIsAPageOnlyWhileItsPathStillNamesIt) {
           folder.Remove(sources[now.source]);
         }
       }
-      const std::string* source = written.SourceOf(reused);
+      const std::optional<std::string_view> source = written.SourceOf(reused);
       if (row.page_of) {
-        ASSERT_NE(source, nullptr);
+        ASSERT_TRUE(source);
         EXPECT_EQ(*source, sources[*row.page_of]);
       } else {
-        EXPECT_EQ(source, nullptr) << *source;
+        EXPECT_FALSE(source) << *source;
       }
     }
   }
