@@ -119,7 +119,9 @@ class Body {
         if constexpr (kLinking) {
           if (stretch == Stretch::kText) {
             if (const size_t prefix = PrefixAt(position); prefix != kNoPrefix) {
-              if constexpr (!kInPlace) {
+              if constexpr (kInPlace) {
+                if (WriteWholeInlineRun(position, prefix)) return true;
+              } else {
                 if (WriteWholeAddress(position, prefix)) return true;
               }
               OpenAddress(position, prefix);
@@ -169,7 +171,7 @@ class Body {
       for (; marks != 0; marks &= marks - 1) {
         size_t event = start + static_cast<size_t>(__builtin_ctzll(marks));
         unsigned char byte = block[event];
-        if (!IsReplaced(byte)) {
+        if (!IsReplaced(byte) && !(kInPlace && !kTail && BeginsNoPrefix(event))) {
           out_.Advance(static_cast<size_t>(cursor - begin));
           return position;
         }
@@ -254,6 +256,41 @@ class Body {
       }
     }
     return false;
+  }
+
+  // Most inline addresses end in the block, well short of the longest, at
+  // a byte the source rules keep (not a CR, which is dropped and lets the
+  // run go on). Such an address, whose prefix is at position, is measured
+  // in one look at its bytes and written at once by the detector, which
+  // stays idle. Returns false, having written nothing, for every other
+  // address; the detector collects those byte by byte.
+  bool WriteWholeInlineRun(size_t& position, size_t prefix) {
+    const size_t run_begin = position + Style::kPrefixes[prefix].text.size();
+    const size_t left = size_ - run_begin;
+    const size_t limit = left < kMaxAddressTail + 1 ? left : kMaxAddressTail + 1;
+    typename Style::RunCounts counts;
+    const size_t size = Style::MeasureRun(block_ + run_begin, limit, counts);
+    if (size == limit || block_[run_begin + size] == '\r') return false;
+    detector_.WriteInlineRun(prefix, block_ + run_begin, size, counts, out_);
+    position = run_begin + size;
+    return true;
+  }
+
+  // Whether the byte at position, in the text, is a start test's mark
+  // that begins no prefix, and nothing else follows from it: the bytes a prefix would
+  // take are in the block, spell none, and hold no CR, which the source
+  // rules drop and so could join a prefix across it. Such a byte is
+  // copied as it is. (The inline style's test marks every "h" that "t"
+  // follows.)
+  bool BeginsNoPrefix(size_t position) const {
+    if (!StartsAny<Style>(block_[position]) || size_ - position < kLongestPrefix) return false;
+    uint64_t bytes;
+    std::memcpy(&bytes, block_ + position, sizeof bytes);
+    static_assert(sizeof bytes == kLongestPrefix, "one load takes a prefix's bytes");
+    // No byte is CR: none of bytes ^ CRs is zero.
+    const uint64_t crs = bytes ^ 0x0D0D0D0D0D0D0D0Dull;
+    if (((crs - 0x0101010101010101ull) & ~crs & 0x8080808080808080ull) != 0) return false;
+    return PrefixAt(position) == kNoPrefix;
   }
 
   // In the inline style's address or overlong run: the detector collects

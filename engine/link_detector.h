@@ -85,7 +85,8 @@ class AddressTail {
 };
 
 // The run after the prefix of an inline address, kept as the source spells
-// it until its end shows how much of it is the address.
+// it until its end shows how much of it is the address. PageWriter::kMinRoom
+// bytes may be read from its start (WriteAnchor).
 class AddressRun {
  public:
   bool full() const { return size_ == kMaxAddressTail; }
@@ -96,7 +97,7 @@ class AddressRun {
   size_t size() const { return size_; }
 
  private:
-  KeptBuffer<kMaxAddressTail> bytes_;
+  KeptBuffer<kMaxAddressTail + PageWriter::kMinRoom> bytes_;
   size_t size_ = 0;
 };
 
@@ -187,6 +188,13 @@ void WriteAnchor(const AnchorPieces& pieces, const unsigned char* escaped_tail, 
 // Writes each byte through the escape table.
 void PutEscapedBytes(const unsigned char* data, size_t size, PageWriter& out);
 
+// Writes the bytes through the escape table, where escapes says it
+// replaces any of them, or else as they are.
+inline void PutRun(const unsigned char* data, size_t size, bool escapes, PageWriter& out) {
+  if (escapes) return PutEscapedBytes(data, size, out);
+  out.Put(data, size);
+}
+
 }  // namespace link_internal
 
 // One detector per document: a page never continues a match of another.
@@ -266,6 +274,18 @@ class LinkDetector {
   // more, so that nothing is handed to the sink meanwhile.
   static void LinkWholeAddress(size_t prefix, const unsigned char* escaped_tail, size_t size,
                                PageWriter& out);
+
+  // In the inline style, for an idle detector (which stays idle): writes
+  // the run after Style::kPrefixes[prefix], size bytes at run that an
+  // address may hold, found whole by the caller and counted by
+  // Style::MeasureRun into counts, as it would have written the prefix and
+  // run fed byte by byte: its address as an anchor and the rest as text,
+  // or all of it as text. PageWriter::kMinRoom bytes must be readable at
+  // run.
+  // (Counts is Style::RunCounts, which only that style has.)
+  template <typename Counts>
+  void WriteInlineRun(size_t prefix, const unsigned char* run, size_t size,
+                      const Counts& counts, PageWriter& out);
 
  private:
   // Takes byte outside an address (idle or in a prefix): the next step of
@@ -418,18 +438,37 @@ size_t LinkDetector<Style>::CollectAddressBytes(const unsigned char* data, size_
 
 template <typename Style>
 void LinkDetector<Style>::CloseInline(PageWriter& out) {
-  const size_t size = Style::AddressSize(address_run_.data(), address_run_.size());
-  if (size == 0 || (prefix().schemeless && !Style::HasDomain(address_run_.data(), size))) {
-    WriteHeldAsText(out);
-  } else {
-    // Escaped once, for the anchor to repeat.
-    address_tail_.clear();
-    for (size_t k = 0; k < size; ++k) address_tail_.Append(address_run_.data()[k]);
-    Close(out);
-    link_internal::PutEscapedBytes(address_run_.data() + size, address_run_.size() - size, out);
-  }
+  typename Style::RunCounts counts;
+  Style::MeasureRun(address_run_.data(), address_run_.size(), counts);
+  WriteInlineRun(prefix_, address_run_.data(), address_run_.size(), counts, out);
   address_run_.clear();
   state_ = LinkState::kIdle;
+}
+
+template <typename Style>
+template <typename Counts>
+void LinkDetector<Style>::WriteInlineRun(size_t prefix, const unsigned char* run, size_t size,
+                                         const Counts& counts, PageWriter& out) {
+  const LinkPrefix& text = Style::kPrefixes[prefix];
+  const size_t address = Style::AddressSize(run, size, counts);
+  const bool escapes = Style::NeedsEscapes(counts);
+  if (address == 0 || (text.schemeless && !Style::HasDomain(run, address))) {
+    out.Put(text.text);
+    link_internal::PutRun(run, size, escapes, out);
+    return;
+  }
+  const link_internal::AnchorPieces& pieces = link_internal::kAnchorPieces<Style>[prefix];
+  if (escapes) {
+    // Escaped once, for the anchor to repeat.
+    address_tail_.clear();
+    for (size_t k = 0; k < address; ++k) address_tail_.Append(run[k]);
+    link_internal::WriteAnchor(pieces, address_tail_.escaped(), address_tail_.escaped_size(),
+                               out);
+    address_tail_.clear();
+  } else {
+    link_internal::WriteAnchor(pieces, run, address, out);
+  }
+  link_internal::PutRun(run + address, size - address, escapes, out);
 }
 
 template <typename Style>

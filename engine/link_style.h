@@ -36,6 +36,7 @@
 #include <string_view>
 
 #include "engine/engine.h"
+#include "engine/escape.h"
 
 namespace kestrova {
 
@@ -231,29 +232,64 @@ struct InlineLinks {
     return parts >= 2;
   }
 
-  static bool IsAddressByte(unsigned char byte) { return kAddressBytes[byte]; }
-  // How many bytes of the run after a prefix are the address: the run
-  // without its trailing characters.
-  static size_t AddressSize(const unsigned char* run, size_t size) {
-    size_t parentheses = 0;  // opened less closed, as far as the run goes
-    size_t closed_parentheses = 0;
-    size_t brackets = 0;
-    size_t closed_brackets = 0;
-    for (size_t k = 0; k < size; ++k) {
-      parentheses += run[k] == '(';
-      closed_parentheses += run[k] == ')';
-      brackets += run[k] == '[';
-      closed_brackets += run[k] == ']';
+  // What one look at a run's bytes finds, for AddressSize and for the
+  // escape table: how many of each of the bytes it counts.
+  enum RunClass : unsigned char {
+    kNoAddressByte,
+    kPlainAddressByte,
+    kOpenParenthesis,
+    kCloseParenthesis,
+    kOpenBracket,
+    kCloseBracket,
+    kAmpersand,  // the one address byte the escape table replaces
+    kRunClasses
+  };
+  struct RunCounts {
+    std::array<size_t, kRunClasses> of{};
+  };
+
+  static bool IsAddressByte(unsigned char byte) { return kClassOf[byte] != kNoAddressByte; }
+
+  // How many bytes from run on, at most limit, an address may hold: the
+  // run after a prefix. Counts them into counts.
+  static size_t MeasureRun(const unsigned char* run, size_t limit, RunCounts& counts) {
+    size_t k = 0;
+    for (; k < limit; ++k) {
+      const unsigned char byte_class = kClassOf[run[k]];
+      if (byte_class == kNoAddressByte) break;
+      if (byte_class != kPlainAddressByte) ++counts.of[byte_class];
     }
+    return k;
+  }
+
+  // Whether the escape table replaces any byte of a run so counted.
+  static bool NeedsEscapes(const RunCounts& counts) { return counts.of[kAmpersand] > 0; }
+
+  // Whether NeedsEscapes may look at the ampersands only.
+  static constexpr bool OnlyAmpersandsEscaped() {
+    for (size_t byte = 0; byte < kClassOf.size(); ++byte) {
+      const bool replaced = escape_internal::kReplaced[byte];
+      if (kClassOf[byte] != kNoAddressByte && replaced != (kClassOf[byte] == kAmpersand)) {
+        return false;
+      }
+    }
+    return true;
+  }
+
+  // How many bytes of the run after a prefix, counted by MeasureRun, are
+  // the address: the run without its trailing characters.
+  static size_t AddressSize(const unsigned char* run, size_t size, const RunCounts& counts) {
+    size_t closed_parentheses = counts.of[kCloseParenthesis];
+    size_t closed_brackets = counts.of[kCloseBracket];
     size_t end = size;
     while (end > 0) {
       const unsigned char last = run[end - 1];
       if (kTrailing[last]) {
         --end;
-      } else if (last == ')' && closed_parentheses > parentheses) {
+      } else if (last == ')' && closed_parentheses > counts.of[kOpenParenthesis]) {
         --closed_parentheses;
         --end;
-      } else if (last == ']' && closed_brackets > brackets) {
+      } else if (last == ']' && closed_brackets > counts.of[kOpenBracket]) {
         --closed_brackets;
         --end;
       } else {
@@ -269,17 +305,25 @@ struct InlineLinks {
     for (char c : std::string_view(".,:;!?'*_~")) trailing[static_cast<unsigned char>(c)] = true;
     return trailing;
   }();
-  static constexpr std::array<bool, 256> kAddressBytes = [] {
-    std::array<bool, 256> bytes{};
-    for (int c = 'a'; c <= 'z'; ++c) bytes[static_cast<size_t>(c)] = true;
-    for (int c = 'A'; c <= 'Z'; ++c) bytes[static_cast<size_t>(c)] = true;
-    for (int c = '0'; c <= '9'; ++c) bytes[static_cast<size_t>(c)] = true;
+  static constexpr std::array<unsigned char, 256> kClassOf = [] {
+    std::array<unsigned char, 256> classes{};
+    for (int c = 'a'; c <= 'z'; ++c) classes[static_cast<size_t>(c)] = kPlainAddressByte;
+    for (int c = 'A'; c <= 'Z'; ++c) classes[static_cast<size_t>(c)] = kPlainAddressByte;
+    for (int c = '0'; c <= '9'; ++c) classes[static_cast<size_t>(c)] = kPlainAddressByte;
     for (char c : std::string_view("-._~:/?#[]@!$&'()*+,;=%")) {
-      bytes[static_cast<unsigned char>(c)] = true;
+      classes[static_cast<unsigned char>(c)] = kPlainAddressByte;
     }
-    return bytes;
+    classes['('] = kOpenParenthesis;
+    classes[')'] = kCloseParenthesis;
+    classes['['] = kOpenBracket;
+    classes[']'] = kCloseBracket;
+    classes['&'] = kAmpersand;
+    return classes;
   }();
 };
+
+static_assert(InlineLinks::OnlyAmpersandsEscaped(),
+              "the ampersand is the one address byte the escape table replaces");
 
 // Calls f with a value of each style, in the order of LinkMode's values,
 // and returns what it returns.
