@@ -588,8 +588,9 @@ TEST_P(ScanPathTest, WwwBeginsAfterEachByteThatIsABreak) {
       if (byte == '\r' || byte == '\x1a') continue;  // the source rules' bytes
       const bool lead = std::string_view(charset) == "Shift_JIS" &&
                         ((value >= 0x81 && value <= 0x9f) || (value >= 0xe0 && value <= 0xfc));
-      const bool glues = value < 0x80 && (std::isalnum(value) || std::string_view(".-/@:").find(
-                                                                     byte) != std::string_view::npos);
+      const bool glues =
+          value < 0x80 && (std::isalnum(value) ||
+                           std::string_view(".-/@:").find(byte) != std::string_view::npos);
       for (const std::string& before : {std::string("see "), kLongLine + " "}) {
         const std::string source = before + byte + "www.x.jp y";
         const std::string expected = before + ReferenceEscape(byte) +
