@@ -56,6 +56,11 @@ void ExpandWildcards(std::vector<std::string>* operands, std::vector<UnusableFil
 // page.
 bool WriteOnConsoleAsTyped(const UnusableFile& file, std::string_view detail);
 
+// Whether text holds a separator of the platform's paths: "/", and on
+// Windows "\" too (a character of its own, never the second byte of a
+// double-byte one).
+bool HoldsPathSeparator(const std::string& text);
+
 // Whether an operand is the platform's own way of asking for help: "/?" on
 // Windows; none elsewhere.
 bool IsHelpRequest(const std::string& operand);

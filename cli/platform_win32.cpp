@@ -179,6 +179,10 @@ bool WriteOnConsoleAsTyped(const UnusableFile& file, std::string_view detail) {
                        nullptr) != 0;
 }
 
+bool HoldsPathSeparator(const std::string& text) {
+  return FromAnsi(text).find_first_of(L"/\\") != std::wstring::npos;
+}
+
 bool IsHelpRequest(const std::string& operand) { return operand == "/?"; }
 
 bool IsFileInUse(int system_error) {

@@ -33,16 +33,30 @@ size_t WrittenPages::Find(const FileIdentity& page) const {
 const std::string* WrittenPages::SourceOf(const FileIdentity& page) const {
   const size_t found = Find(page);
   if (found == pages_.size()) return nullptr;
-  const std::string& source = sources_[pages_[found].source];
+  const size_t index = pages_[found].source;
+  const std::string* source = nullptr;
   // Where that source's page is: the path fitted when it was written.
   std::string path;
-  if (!PageDestination(source, folder_, &path)) return nullptr;
+  if (index < sources_.size()) {
+    source = &sources_[index];
+    if (!PageDestination(*source, folder_, &path)) return nullptr;
+  } else {
+    source = &walked_[index - sources_.size()].source;
+    path = walked_[index - sources_.size()].page_path;
+  }
   FileIdentity now;
   if (!read_identity_(path, &now) || now != page) return nullptr;
-  return &source;
+  return source;
 }
 
-void WrittenPages::Record(size_t source, const FileIdentity& page) {
+void WrittenPages::Record(size_t source, const FileIdentity& page) { Add(source, page); }
+
+void WrittenPages::Record(std::string source, std::string page_path, const FileIdentity& page) {
+  walked_.push_back({std::move(source), std::move(page_path)});
+  Add(sources_.size() + walked_.size() - 1, page);
+}
+
+void WrittenPages::Add(size_t source, const FileIdentity& page) {
   // A file that has this identity now is this page, so an earlier page
   // with it is gone.
   const size_t found = Find(page);

@@ -37,12 +37,22 @@ class WrittenPages {
 
   // Records that the page of sources[source] has been written as page.
   void Record(size_t source, const FileIdentity& page);
+  // Records that the page of source, a file found by a walk of a folder
+  // (not one of sources), has been written at page_path as page.
+  void Record(std::string source, std::string page_path, const FileIdentity& page);
 
  private:
+  // source: an index in sources_, or past them in walked_.
   struct Written {
     FileIdentity page;
     size_t source;
   };
+  struct Walked {
+    std::string source;
+    std::string page_path;
+  };
+
+  void Add(size_t source, const FileIdentity& page);
 
   // The index in pages_ of the page recorded as page; pages_.size() when
   // there is none.
@@ -56,6 +66,7 @@ class WrittenPages {
   // recorded once: for its newest page.
   std::vector<Written> pages_;
   size_t sorted_ = 0;
+  std::vector<Walked> walked_;
 };
 
 }  // namespace kestrova

@@ -46,6 +46,11 @@ std::string FileNameOf(std::string_view path) {
   return std::string(path.substr(FileNameStart(path)));
 }
 
+std::string JoinPath(std::string_view folder, std::string_view name) {
+  const bool separated = folder.empty() || folder.back() == '/';
+  return std::string(folder) + (separated ? "" : "/") + std::string(name);
+}
+
 // Character references are right under every character set, so the page's
 // makes no difference.
 std::string TitleMarkup(std::string_view title, std::string_view /*charset*/) {

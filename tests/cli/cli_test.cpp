@@ -536,7 +536,7 @@ TEST_F(CliTest, FailuresAreReportedAndTheRestConverted) {
   EXPECT_EQ(run.exit_status, 1);
   EXPECT_EQ(run.err,
             "kestrova: missing.txt: cannot open: No such file or directory\n"
-            "kestrova: dir.txt: cannot open: Is a directory\n"
+            "kestrova: dir.txt: is a folder (use -r to convert the text files in it)\n"
             "kestrova: same.html: same.html is this very file; not converted\n");
   EXPECT_TRUE(fs::exists(Path("good.html")));
   EXPECT_FALSE(fs::exists(Path("missing.html")));
