@@ -47,8 +47,9 @@ std::string FileNameOf(std::string_view path) {
 }
 
 std::string JoinPath(std::string_view folder, std::string_view name) {
-  const bool separated = folder.empty() || folder.back() == '/';
-  return std::string(folder) + (separated ? "" : "/") + std::string(name);
+  std::string joined(folder);
+  if (!folder.empty() && folder.back() != '/') joined += '/';
+  return joined.append(name);
 }
 
 // Character references are right under every character set, so the page's

@@ -95,8 +95,9 @@ std::string JoinPath(std::string_view folder, std::string_view name) {
       ++i;
     }
   }
-  const bool separated = folder.empty() || last == '\\' || last == '/' || last == ':';
-  return std::string(folder) + (separated ? "" : "\\") + std::string(name);
+  std::string joined(folder);
+  if (!folder.empty() && last != '\\' && last != '/' && last != ':') joined += '\\';
+  return joined.append(name);
 }
 
 std::string FileNameOf(std::string_view path) {
