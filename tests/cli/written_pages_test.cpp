@@ -26,6 +26,9 @@ class Folder {
 
   void Remove(const std::string& source) { files_.erase(PageOf(source)); }
 
+  // The file at path is now the file identity.
+  void PutAt(const std::string& path, const FileIdentity& identity) { files_[path] = identity; }
+
   WrittenPages Record(const std::vector<std::string>& sources) const {
     return WrittenPages(sources, folder_, [this](const std::string& path, FileIdentity* identity) {
       auto file = files_.find(path);
@@ -136,6 +139,36 @@ TEST(WrittenPages, AnIdentityIsAPageOnlyWhileItsPathStillNamesIt) {
       }
     }
   }
+}
+
+// A walk's source is recorded with its page's path, which is where the
+// record looks, beside the run's FILEs, before and after the newest are
+// sorted in; a later source whose page has the same identity takes it.
+TEST(WrittenPages, AWalksSourcesAreKnownByTheirOwnPagePaths) {
+  const std::vector<std::string> sources = {"a.txt"};
+  Folder folder("site");
+  WrittenPages written = folder.Record(sources);
+  folder.Put("a.txt", {1, 1});
+  written.Record(0, {1, 1});
+  for (uint64_t k = 0; k < 70; ++k) {
+    const std::string n = std::to_string(k);
+    folder.PutAt("site/" + n + "/x.html", {2, k});
+    written.Record("notes/" + n + "/x.md", "site/" + n + "/x.html", {2, k});
+  }
+  for (uint64_t k = 0; k < 70; ++k) {
+    const std::string* source = written.SourceOf({2, k});
+    ASSERT_NE(source, nullptr) << k;
+    EXPECT_EQ(*source, "notes/" + std::to_string(k) + "/x.md");
+  }
+  ASSERT_NE(written.SourceOf({1, 1}), nullptr);
+  EXPECT_EQ(*written.SourceOf({1, 1}), "a.txt");
+
+  folder.PutAt("site/3/x.html", {2, 1000});  // replaced by another program
+  EXPECT_EQ(written.SourceOf({2, 3}), nullptr);
+  folder.PutAt("site/more/x.html", {2, 5});
+  written.Record("notes/more/x.txt", "site/more/x.html", {2, 5});
+  ASSERT_NE(written.SourceOf({2, 5}), nullptr);
+  EXPECT_EQ(*written.SourceOf({2, 5}), "notes/more/x.txt");
 }
 
 }  // namespace
