@@ -203,9 +203,8 @@ void ReportSkippedLink(const std::string& link, std::FILE* verbose_out, Progress
   WriteMessage(verbose_out, Format(_("%s: a symbolic link; skipped"), {link}) + "\n");
 }
 
-// Converts the source a walk has just given, entry, unless this run wrote
-// it (a page of this run's is never a source); false when it failed (and
-// was reported).
+// Converts the source a walk has just given, entry, its page's folder made
+// first where it is not yet; false when it failed (and was reported).
 bool ConvertWalkedFile(const TreeEntry& entry, SourceTree& tree, DocumentOptions document,
                        WrittenPages* written, std::FILE* verbose_out, ProgressLine& progress) {
   std::string page;
@@ -241,6 +240,7 @@ bool ConvertTree(const std::string& root, const CliOptions& options, const PageF
   while (tree.Next(&entry)) {
     switch (entry.kind) {
       case TreeEntry::Kind::kSource:
+        // A page of this run's is never a source.
         if (entry.identity && written->SourceOf(*entry.identity) != nullptr) continue;
         converted = ConvertWalkedFile(entry, tree, document, written, verbose_out, progress) &&
                     converted;

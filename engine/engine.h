@@ -380,8 +380,10 @@ class SourceTree {
   // found as ConvertToPage finds a source, through sources (POSIX), a link
   // followed by the rule of path_walk.h. pages is the run's folder of
   // pages, open where output_dir, its path, is not empty; both must
-  // outlive the walk. kOk, or kSourceOpenFailed (ENOTDIR: root is no
-  // folder), kSourceLinkNotFollowed or kFolderLinkNotFollowed.
+  // outlive the walk. kOk, or kSourceOpenFailed (ENOTDIR, on Windows
+  // ERROR_DIRECTORY: root is no folder), kSourceLinkNotFollowed,
+  // kFolderLinkNotFollowed, or kDestinationOpenFailed where the folder of
+  // pages cannot be told.
   ConvertResult Open(const std::string& root, SourceFolder& sources, const PageFolder& pages,
                      const std::string& output_dir);
   // The walk's next entry; false once it has ended.
@@ -404,11 +406,11 @@ class SourceTree {
  private:
   struct Level;  // a folder the walk is in (source_tree.h)
 
-  // Fills entry for the file name of level; false for a file that is
+  // Fills entry for level's file at index file; false for a file that is
   // passed over.
   bool LookAtFile(const Level& level, size_t file, TreeEntry* entry) const;
-  // Enters folder name of level, as the next level; false where that gave
-  // no entry (a folder entered, or passed over).
+  // Enters level's folder at index folder, as the next level; false where
+  // that gave no entry (a folder entered, or passed over).
   bool EnterFolder(const Level& level, size_t folder, TreeEntry* entry);
   // Makes the folder of pages of the level at depth, as MakePageFolder;
   // MakeFolderOfPages makes that one folder, those above it made.
