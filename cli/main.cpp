@@ -38,6 +38,8 @@ std::string Explain(const ConvertResult& result, const std::string& source,
       // A pattern still here matched nothing: no name can hold '*' or '?'.
       if (IsWildcardPattern(source)) return _("cannot open: no file matches this pattern");
       return Format(_("cannot open: %s"), {reason});
+    case ConvertStatus::kSourceIsFolder:
+      return _("is a folder (use -r to convert the text files in it)");
     case ConvertStatus::kSourceLinkNotFollowed:
       return _("it is a link that belongs to another user; not converted");
     case ConvertStatus::kFolderLinkNotFollowed:
@@ -174,28 +176,38 @@ bool ConvertStandardInput(const CliOptions& options, DocumentOptions document,
   return true;
 }
 
-// Converts options.files[index] into folder (open for -o), found through
-// sources, unless its page is one this run has written; false when it
-// failed (and was reported).
-bool ConvertFile(size_t index, const CliOptions& options, const PageFolder& folder,
-                 SourceFolder& sources, DocumentOptions document, WrittenPages* written,
-                 std::FILE* verbose_out, ProgressLine& progress) {
-  const std::string source(options.files[index]);
-  std::string page;
-  if (!PageDestination(source, options.output_dir, &page)) {
-    ReportFailure(progress, source, _("the page's path would be too long"));
-    return false;
-  }
+// The page of source in folder ("": beside it), in *page; false when its
+// path would be too long (and that was reported).
+bool PagePath(const std::string& source, const std::string& folder, std::string* page,
+              ProgressLine& progress) {
+  if (PageDestination(source, folder, page)) return true;
+  ReportFailure(progress, source, _("the page's path would be too long"));
+  return false;
+}
+
+// Converts source into page, in folder when it is open, found through
+// sources, unless the page there is one this run has written (kPageKept,
+// *earlier naming its source).
+ConvertResult ConvertUnlessWritten(const std::string& source, const std::string& page,
+                                   const PageFolder& folder, SourceFolder& sources,
+                                   DocumentOptions document, const WrittenPages& written,
+                                   std::optional<std::string_view>* earlier) {
   // The page already there is known as the file layer finds it; a page not
   // there yet is none of this run's.
-  std::optional<std::string_view> earlier;
   const KeepPage written_earlier = [&](const FileIdentity& existing) {
-    earlier = written->SourceOf(existing);
-    return earlier.has_value();
+    *earlier = written.SourceOf(existing);
+    return earlier->has_value();
   };
   const std::string title = FileNameOf(source);
   document.title = title;
-  ConvertResult result = ConvertToPage(source, page, folder, sources, written_earlier, document);
+  return ConvertToPage(source, page, folder, sources, written_earlier, document);
+}
+
+// Says how the conversion of source into page ended (earlier: as
+// ConvertUnlessWritten gave it); false when it failed.
+bool ReportConversion(const ConvertResult& result, const std::string& source,
+                      const std::string& page, std::optional<std::string_view> earlier,
+                      std::FILE* verbose_out, ProgressLine& progress) {
   if (result.status == ConvertStatus::kPageKept) {
     ReportFailure(progress, source,
                   Format(_("%s is the page of %s, written in this run; not converted"),
@@ -206,9 +218,95 @@ bool ConvertFile(size_t index, const CliOptions& options, const PageFolder& fold
     ReportFailure(progress, source, Explain(result, source, page, false));
     return false;
   }
-  written->Record(index, result.page);
   ReportConverted(source, page, result.charset, verbose_out, progress);
   return true;
+}
+
+// Says that a link a walk found was not followed, when asked to.
+void ReportSkippedLink(const std::string& link, std::FILE* verbose_out, ProgressLine& progress) {
+  if (verbose_out == nullptr) return;
+  progress.ClearFor(verbose_out);
+  WriteMessage(verbose_out, Format(_("%s: a symbolic link; skipped"), {link}) + "\n");
+}
+
+// Converts the source a walk has just given, entry, its page's folder made
+// first where it is not yet; false when it failed (and was reported).
+bool ConvertWalkedFile(const TreeEntry& entry, SourceTree& tree, DocumentOptions document,
+                       WrittenPages* written, std::FILE* verbose_out, ProgressLine& progress) {
+  std::string page;
+  if (!PagePath(entry.path, entry.page_folder, &page, progress)) return false;
+  const ConvertResult made = tree.MakePageFolder();
+  if (made.status != ConvertStatus::kOk) {
+    // Said of the page's folder, as far as the page's path names it.
+    ReportFailure(progress, entry.path, Explain(made, page, page, false));
+    return false;
+  }
+  std::optional<std::string_view> earlier;
+  const ConvertResult result = ConvertUnlessWritten(entry.path, page, tree.page_folder(),
+                                                    tree.sources(), document, *written, &earlier);
+  if (result.status == ConvertStatus::kOk) written->Record(entry.path, page, result.page);
+  return ReportConversion(result, entry.path, page, earlier, verbose_out, progress);
+}
+
+// Walks the folder root (-r) and converts the files it finds, each page
+// beside its source or in the same folders under the -o folder; false when
+// any failed (and was reported).
+bool ConvertTree(const std::string& root, const CliOptions& options, const PageFolder& folder,
+                 SourceFolder& sources, const DocumentOptions& document, WrittenPages* written,
+                 std::FILE* verbose_out, ProgressLine& progress) {
+  progress.WalkStarted();
+  SourceTree tree(WalkPatterns(options));
+  const ConvertResult opened = tree.Open(root, sources, folder, options.output_dir);
+  if (opened.status != ConvertStatus::kOk) {
+    ReportFailure(progress, root, Explain(opened, root, "", false));
+    return false;
+  }
+  bool converted = true;
+  TreeEntry entry;
+  while (tree.Next(&entry)) {
+    switch (entry.kind) {
+      case TreeEntry::Kind::kSource:
+        // A page of this run's is never a source.
+        if (entry.identity && written->SourceOf(*entry.identity)) continue;
+        converted = ConvertWalkedFile(entry, tree, document, written, verbose_out, progress) &&
+                    converted;
+        progress.WalkedFileDone();
+        break;
+      case TreeEntry::Kind::kLink:
+        ReportSkippedLink(entry.path, verbose_out, progress);
+        break;
+      case TreeEntry::Kind::kUnusableName:
+        ReportUnusable(progress, {entry.path, 0, entry.pattern, entry.found});
+        converted = false;
+        progress.WalkedFileDone();
+        break;
+      case TreeEntry::Kind::kFailed:
+        ReportFailure(progress, entry.path, Explain(entry.failure, entry.path, "", false));
+        converted = false;
+        break;
+    }
+  }
+  return converted;
+}
+
+// Converts options.files[index] into folder (open for -o), found through
+// sources, unless its page is one this run has written; with -r a folder
+// is walked. False when it failed (and was reported).
+bool ConvertFile(size_t index, const CliOptions& options, const PageFolder& folder,
+                 SourceFolder& sources, const DocumentOptions& document, WrittenPages* written,
+                 std::FILE* verbose_out, ProgressLine& progress) {
+  const std::string source(options.files[index]);
+  std::string page;
+  if (!PagePath(source, options.output_dir, &page, progress)) return false;
+  std::optional<std::string_view> earlier;
+  const ConvertResult result =
+      ConvertUnlessWritten(source, page, folder, sources, document, *written, &earlier);
+  if (result.status == ConvertStatus::kSourceIsFolder && options.recursive) {
+    return ConvertTree(source, options, folder, sources, document, written, verbose_out,
+                       progress);
+  }
+  if (result.status == ConvertStatus::kOk) written->Record(index, result.page);
+  return ReportConversion(result, source, page, earlier, verbose_out, progress);
 }
 
 // What keeps the -o folder from taking pages, as the message says it.
@@ -294,7 +392,7 @@ int Run(int argc, char** argv) {
   RemovePageOnEndingSignals();
   int status = kAllConverted;
   WrittenPages written(options.files, options.output_dir);
-  ProgressLine progress(options.progress, options.files);
+  ProgressLine progress(options.progress, options.files, options.recursive);
   for (const UnusableFile& file : options.unusable_files) {
     ReportUnusable(progress, file);
     status = kSomeFailed;

@@ -18,6 +18,13 @@ const char kUsage[] = N_(
     "A FILE of - converts the standard input to the standard output.\n"
     "\n"
     "  -o, --output-dir DIR  write the pages into DIR (which must exist)\n"
+    "  -r, --recursive       convert the text files in each FILE that is a folder\n"
+    "                        and in the folders below it (links are not\n"
+    "                        followed), each page beside its source or in the\n"
+    "                        same folders under DIR\n"
+    "      --include GLOB    with -r, convert the files whose names match GLOB\n"
+    "                        (*, ? and [...]) instead of *.txt and *.md; may\n"
+    "                        be given more than once\n"
     "      --no-link         do not link addresses\n"
     "      --link-style STYLE\n"
     "                        inline (the default since 1.1.0): the address itself\n"
@@ -73,6 +80,7 @@ bool IsCharsetName(const std::string& name) {
 const char kCharsetError[] =
     N_("option --charset needs a character set name (letters, digits, - _ . : +)");
 const char kLinkStyleError[] = N_("option --link-style takes after or inline");
+const char kIncludeMissing[] = N_("option --include needs a pattern");
 
 // What getopt_long returns for each long option. The long forms of -o and
 // -v have values of their own, so that a message can name the form the
@@ -81,11 +89,11 @@ const char kLinkStyleError[] = N_("option --link-style takes after or inline");
 enum LongOption {
   kOperand = 1,
   kOutputDir = 256, kVerbose, kNoLink, kCharset, kTitle, kHelp, kVersion, kNoProgress, kHttps,
-  kLinkStyle
+  kLinkStyle, kRecursive, kInclude
 };
 
 // "-": operands in order, as kOperand; ":": a missing value is ':', not '?'.
-const char kShortOptions[] = "-:ho:v";
+const char kShortOptions[] = "-:ho:rv";
 
 const option kLongOptions[] = {
     {"output-dir", required_argument, nullptr, kOutputDir},
@@ -98,6 +106,8 @@ const option kLongOptions[] = {
     {"help", no_argument, nullptr, kHelp},
     {"version", no_argument, nullptr, kVersion},
     {"no-progress", no_argument, nullptr, kNoProgress},
+    {"recursive", no_argument, nullptr, kRecursive},
+    {"include", required_argument, nullptr, kInclude},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -176,6 +186,21 @@ bool TakeOption(int option, const char* value, CliOptions* options, std::string*
     case kNoProgress:
       options->progress = false;
       return true;
+    case 'r':
+    case kRecursive:
+      options->recursive = true;
+      return true;
+    case kInclude:
+      if (*value == '\0') {
+        *error = _(kIncludeMissing);
+        return false;
+      }
+      if (HoldsPathSeparator(value)) {
+        *error = _("option --include takes a pattern of file names, not of paths");
+        return false;
+      }
+      options->includes.push_back(value);
+      return true;
   }
   *error = _("unknown option");
   return false;
@@ -207,6 +232,7 @@ std::string Refusal(int refused, const char* last_argument) {
   if (refused == kCharset) return Translate(kCharsetError);
   if (refused == kLinkStyle) return Translate(kLinkStyleError);
   if (refused == kTitle) return _("option --title needs a text");
+  if (refused == kInclude) return Translate(kIncludeMissing);
   if (const option* long_option = LongOptionOf(refused)) {
     return Format(_("option --%s takes no value"), {long_option->name});
   }
@@ -224,6 +250,11 @@ std::string Refusal(int refused, const char* last_argument) {
 }
 
 }  // namespace
+
+std::vector<std::string> WalkPatterns(const CliOptions& options) {
+  if (options.includes.empty()) return {"*.txt", "*.md"};
+  return options.includes;
+}
 
 LinkMode LinkModeOf(const CliOptions& options) {
   if (!options.links) return LinkMode::kNone;

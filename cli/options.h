@@ -31,6 +31,10 @@ struct CliOptions {
   std::string charset = kAutoCharset;
   std::string title;  // the page title for "-"
   bool title_given = false;
+  // -r: a FILE that is a folder is walked as a tree (SourceTree), its
+  // files whose names match WalkPatterns converted.
+  bool recursive = false;
+  std::vector<std::string> includes;  // the --include GLOBs, in order
   bool verbose = false;
   bool progress = true;  // the progress line on a terminal (progress.h)
   bool help = false;
@@ -58,6 +62,10 @@ struct CliOptions {
 // option would apply to every file.
 bool ParseArguments(int argc, char** argv, const std::vector<bool>& unusable,
                     CliOptions* options, std::string* error);
+
+// What the names of the files a walk converts match (-r): the --include
+// GLOBs, or where none is given *.txt and *.md.
+std::vector<std::string> WalkPatterns(const CliOptions& options);
 
 // The engine's link mode for the options: --no-link makes none whatever
 // else is given, and the inline style takes "https://" with or without

@@ -60,6 +60,11 @@ void ExpandWildcards(FileNames* operands, std::vector<UnusableFile>* unusable);
 // page.
 bool WriteOnConsoleAsTyped(const UnusableFile& file, std::string_view detail);
 
+// Whether text holds a separator of the platform's paths: "/", and on
+// Windows "\" too (a character of its own, never the second byte of a
+// double-byte one).
+bool HoldsPathSeparator(const std::string& text);
+
 // Whether an operand is the platform's own way of asking for help: "/?" on
 // Windows; none elsewhere.
 bool IsHelpRequest(const std::string& operand);

@@ -18,6 +18,8 @@ void ExpandWildcards(FileNames*, std::vector<UnusableFile>*) {}
 // Every name is usable, and a terminal takes the bytes as they are.
 bool WriteOnConsoleAsTyped(const UnusableFile&, std::string_view) { return false; }
 
+bool HoldsPathSeparator(const std::string& text) { return text.find('/') != std::string::npos; }
+
 bool IsHelpRequest(const std::string&) { return false; }
 
 // A file another process has open can always be replaced by a rename.

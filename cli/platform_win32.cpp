@@ -12,6 +12,7 @@
 #include <deque>
 
 #include "cli/platform.h"
+#include "engine/ansi_names.h"
 
 // msvcrt's wide twin of __getmainargs, which gave argv: the same splitting
 // rules, applied to the wide command line (GetCommandLineW's). Shell32's
@@ -49,49 +50,6 @@ struct KeptArguments {
 KeptArguments& Kept() {
   static KeptArguments kept;
   return kept;
-}
-
-// text in the ANSI code page with WideCharToMultiByte, into *ansi; false,
-// and *ansi empty, when the conversion fails.
-bool Convert(const wchar_t* text, DWORD flags, BOOL* used_default, std::string* ansi) {
-  ansi->clear();
-  int size = WideCharToMultiByte(CP_ACP, flags, text, -1, nullptr, 0, nullptr, used_default);
-  if (size <= 0) return false;
-  ansi->assign(static_cast<size_t>(size), '\0');
-  if (WideCharToMultiByte(CP_ACP, flags, text, -1, &(*ansi)[0], size, nullptr,
-                          used_default) != size) {
-    ansi->clear();
-    return false;
-  }
-  ansi->pop_back();  // the terminating NUL
-  return true;
-}
-
-// text in the ANSI code page, into *ansi; false when it has a character
-// the code page lacks, which then stands as '?'. Without
-// WC_NO_BEST_FIT_CHARS a look-alike would stand for it unnoticed ("e" for
-// "é"). Code page 65001 (UTF-8, a choice in Windows 10 and later) takes
-// neither that flag nor the question, and lacks only halves of surrogate
-// pairs.
-bool ToAnsi(const wchar_t* text, std::string* ansi) {
-  const bool utf8 = GetACP() == CP_UTF8;
-  BOOL lacking = FALSE;
-  if (Convert(text, utf8 ? WC_ERR_INVALID_CHARS : WC_NO_BEST_FIT_CHARS,
-              utf8 ? nullptr : &lacking, ansi)) {
-    return !lacking;
-  }
-  Convert(text, 0, nullptr, ansi);
-  return false;
-}
-
-// ansi in UTF-16; empty when it cannot be converted.
-std::wstring FromAnsi(const std::string& ansi) {
-  int size = MultiByteToWideChar(CP_ACP, 0, ansi.c_str(), -1, nullptr, 0);
-  if (size <= 0) return std::wstring();
-  std::wstring wide(static_cast<size_t>(size), L'\0');
-  MultiByteToWideChar(CP_ACP, 0, ansi.c_str(), -1, &wide[0], size);
-  wide.pop_back();  // the terminating NUL
-  return wide;
 }
 
 // The length of the path's folder part, up to its last part. PathFindFileNameA
@@ -201,6 +159,10 @@ bool WriteOnConsoleAsTyped(const UnusableFile& file, std::string_view detail) {
   DWORD written = 0;
   return WriteConsoleW(error, line.data(), static_cast<DWORD>(line.size()), &written,
                        nullptr) != 0;
+}
+
+bool HoldsPathSeparator(const std::string& text) {
+  return FromAnsi(text).find_first_of(L"/\\") != std::wstring::npos;
 }
 
 bool IsHelpRequest(const std::string& operand) { return operand == "/?"; }

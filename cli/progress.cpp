@@ -54,7 +54,12 @@ std::string Duration(double seconds) {
 
 std::string ProgressText(const ProgressFigures& figures, int columns) {
   std::string text;
-  if (figures.files_total > 1) {
+  if (figures.walking) {
+    text += figures.files_done == 1
+                ? std::string(_("1 file"))
+                : Format(_("%s files"), {std::to_string(figures.files_done)});
+    text += ", ";
+  } else if (figures.files_total > 1) {
     // TRANSLATORS: the parts of the progress line, as in "2 of 9 files, 1.5
     // MiB of 4.0 MiB (37%), 3.0 MiB/s, 0:01 left", each without ", ", where
     // a line too long for the terminal is cut.
@@ -90,7 +95,8 @@ std::string ProgressText(const ProgressFigures& figures, int columns) {
 
 bool ProgressLineShown() { return g_line_shown != 0; }
 
-ProgressLine::ProgressLine(bool wanted, FileNames files) : files_(files), start_(Clock::now()) {
+ProgressLine::ProgressLine(bool wanted, FileNames files, bool recursive)
+    : files_(files), recursive_(recursive), start_(Clock::now()) {
   if (!wanted || !StandardErrorIsTerminal()) return;
   stdout_on_terminal_ = StandardOutputIsThatTerminal();
   // Not over the page itself, nor over the text the user types.
@@ -108,7 +114,7 @@ void ProgressLine::FileDone() {
   // From now on the file counts as what was read of it: a file that failed
   // or ended early at a Ctrl-Z leaves no gap, one that grew no excess.
   if (measured_) {
-    const int64_t size = sizes_[files_done_];
+    const int64_t size = sizes_[operand_];
     if (size == kUnknownSize) {
       --unknown_left_;
     } else {
@@ -117,6 +123,18 @@ void ProgressLine::FileDone() {
     bytes_total_ += bytes_of_file_;
   }
   bytes_of_file_ = 0;
+  ++operand_;
+  if (!in_walk_) ++files_done_;  // a folder's files are counted as they come
+  in_walk_ = false;
+  if (shows_) Update();
+}
+
+void ProgressLine::WalkStarted() {
+  walking_ = true;
+  in_walk_ = true;
+}
+
+void ProgressLine::WalkedFileDone() {
   ++files_done_;
   if (shows_) Update();
 }
@@ -140,9 +158,10 @@ ProgressFigures ProgressLine::MeasureFigures() {
   ProgressFigures figures;
   figures.bytes_done = bytes_done_;
   figures.bytes_total = bytes_total_;
-  figures.total_known = unknown_left_ == 0;
+  figures.total_known = !walking_ && unknown_left_ == 0;
   figures.files_done = files_done_;
   figures.files_total = files_.size();
+  figures.walking = walking_;
   figures.seconds = std::chrono::duration<double>(Clock::now() - start_).count();
   return figures;
 }
@@ -175,8 +194,14 @@ void ProgressLine::MeasureTheRest() {
   measured_ = true;
   sizes_.assign(files_.size(), 0);
   bytes_total_ = bytes_done_ - bytes_of_file_;
-  for (size_t i = files_done_; i < files_.size(); ++i) {
+  for (size_t i = operand_; i < files_.size(); ++i) {
     sizes_[i] = SourceSize(std::string(files_[i]));
+    // A folder's walk has no size before it ends; without -r, nothing is
+    // read of it.
+    if (sizes_[i] == kFolderSize) {
+      walking_ = walking_ || recursive_;
+      sizes_[i] = recursive_ ? kUnknownSize : 0;
+    }
     if (sizes_[i] == kUnknownSize) {
       ++unknown_left_;
     } else {

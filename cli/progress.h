@@ -40,11 +40,15 @@ struct ProgressFigures {
   size_t files_done = 0;
   size_t files_total = 1;
   double seconds = 0;  // since the run began
+  // A folder is walked (-r): the files are counted as they come, with no
+  // total of files or bytes.
+  bool walking = false;
 };
 
 // The line, as in "2 of 9 files, 1.5 MiB of 4.0 MiB (37%), 3.0 MiB/s, 0:01
-// left": the files only for a run of several, the total and the time left
-// only where the total is known, the time left only once bytes were read.
+// left": the files only for a run of several ("12 files, 1.5 MiB, 3.0
+// MiB/s" where a folder is walked), the total and the time left only
+// where the total is known, the time left only once bytes were read.
 // At most columns - 1 characters, so that the terminal never wraps it: as
 // many whole ", "-separated parts as fit, from the first (none where even
 // the first does not fit).
@@ -52,8 +56,10 @@ std::string ProgressText(const ProgressFigures& figures, int columns);
 
 // The size in bytes of FILE (kStandardStreams: the standard input) before
 // it is read: kUnknownSize where it is no ordinary file (a pipe, a device),
-// and 0 where it cannot be looked at, since it then cannot be opened either.
+// kFolderSize for a folder, and 0 where it cannot be looked at, since it
+// then cannot be opened either.
 constexpr int64_t kUnknownSize = -1;
+constexpr int64_t kFolderSize = -2;
 int64_t SourceSize(const std::string& file);
 
 // Follows a run that converts files one after another: tell it of each
@@ -61,13 +67,18 @@ int64_t SourceSize(const std::string& file);
 class ProgressLine : public ReadObserver {
  public:
   // Shows nothing unless wanted, and only where the streams allow (above).
-  ProgressLine(bool wanted, FileNames files);
+  // recursive: a FILE that is a folder is walked (-r).
+  ProgressLine(bool wanted, FileNames files, bool recursive = false);
   ProgressLine(const ProgressLine&) = delete;
   ProgressLine& operator=(const ProgressLine&) = delete;
 
   void BlockRead(size_t size) override;
-  // The current file is done with, converted or not.
+  // The current FILE is done with, converted or not.
   void FileDone();
+  // The current FILE is a folder, whose walk begins; each file it finds is
+  // told of as WalkedFileDone.
+  void WalkStarted();
+  void WalkedFileDone();
   // Before a message on stream: erases the line if the message would land
   // on it (the standard error, or the standard output where it is the same
   // terminal). The line comes back at its next update.
@@ -86,6 +97,7 @@ class ProgressLine : public ReadObserver {
   void MeasureTheRest();
 
   const FileNames files_;
+  const bool recursive_;
   bool shows_ = false;             // the line may be drawn
   bool stdout_on_terminal_ = false;
   bool drawn_ = false;             // the line is on the terminal now
@@ -93,9 +105,12 @@ class ProgressLine : public ReadObserver {
   Clock::time_point start_;
   Clock::time_point drawn_at_;
 
-  size_t files_done_ = 0;
+  size_t files_done_ = 0;  // FILEs, and files found by walks
+  size_t operand_ = 0;     // the current FILE
+  bool walking_ = false;   // a FILE is a folder walked, or will be
+  bool in_walk_ = false;   // the current FILE is
   uint64_t bytes_done_ = 0;
-  uint64_t bytes_of_file_ = 0;  // read from the current file
+  uint64_t bytes_of_file_ = 0;  // read from the current FILE
   bool measured_ = false;
   std::vector<int64_t> sizes_;  // by file, once measured
   uint64_t bytes_total_ = 0;    // done files as read, the rest as measured

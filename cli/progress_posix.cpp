@@ -19,6 +19,7 @@ int64_t SourceSize(const std::string& file) {
   const int looked = file == kStandardStreams ? fstat(STDIN_FILENO, &info)
                                               : stat(file.c_str(), &info);
   if (looked != 0) return 0;
+  if (S_ISDIR(info.st_mode)) return kFolderSize;
   return S_ISREG(info.st_mode) ? static_cast<int64_t>(info.st_size) : kUnknownSize;
 }
 

@@ -41,16 +41,30 @@ std::optional<std::string_view> WrittenPages::SourceOf(const FileIdentity& page)
   if (volume == volumes_.size()) return std::nullopt;
   const size_t found = Find({static_cast<uint32_t>(volume), page.file});
   if (found == pages_.size()) return std::nullopt;
-  const std::string_view source = sources_[pages_[found].source];
+  const size_t index = pages_[found].source;
+  std::string_view source;
   // Where that source's page is: the path fitted when it was written.
   std::string path;
-  if (!PageDestination(source, folder_, &path)) return std::nullopt;
+  if (index < sources_.size()) {
+    source = sources_[index];
+    if (!PageDestination(source, folder_, &path)) return std::nullopt;
+  } else {
+    source = walked_[index - sources_.size()].source;
+    path = walked_[index - sources_.size()].page_path;
+  }
   FileIdentity now;
   if (!read_identity_(path, &now) || now != page) return std::nullopt;
   return source;
 }
 
-void WrittenPages::Record(size_t source, const FileIdentity& page) {
+void WrittenPages::Record(size_t source, const FileIdentity& page) { Add(source, page); }
+
+void WrittenPages::Record(std::string source, std::string page_path, const FileIdentity& page) {
+  walked_.push_back({std::move(source), std::move(page_path)});
+  Add(sources_.size() + walked_.size() - 1, page);
+}
+
+void WrittenPages::Add(size_t source, const FileIdentity& page) {
   const size_t volume = VolumeOf(page);
   if (volume == volumes_.size()) volumes_.push_back(page.volume);
   const Written written = {page.file, static_cast<uint32_t>(volume),

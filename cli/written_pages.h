@@ -42,12 +42,16 @@ class WrittenPages {
 
   // Records that the page of sources[source] has been written as page.
   void Record(size_t source, const FileIdentity& page);
+  // Records that the page of source, a file found by a walk of a folder
+  // (not one of sources), has been written at page_path as page.
+  void Record(std::string source, std::string page_path, const FileIdentity& page);
 
  private:
   // A page's identity with its volume as its place in volumes_: a run
   // writes on few volumes. The index of a source fits in 32 bits: a command
   // line holds fewer than 2^31 arguments, and the 32-bit Windows program
   // could not hold 2^32 names.
+  // source: an index in sources_, or past them in walked_.
   struct Written {
     uint64_t file;
     uint32_t volume;
@@ -56,6 +60,12 @@ class WrittenPages {
     // What pages_ is sorted by.
     std::pair<uint32_t, uint64_t> Key() const { return {volume, file}; }
   };
+  struct Walked {
+    std::string source;
+    std::string page_path;
+  };
+
+  void Add(size_t source, const FileIdentity& page);
 
   // The place in volumes_ of page's volume; volumes_.size() when no page
   // recorded is on it.
@@ -73,6 +83,7 @@ class WrittenPages {
   // identity is recorded once: for its newest page.
   std::vector<Written> pages_;
   size_t sorted_ = 0;
+  std::vector<Walked> walked_;
 };
 
 }  // namespace kestrova

@@ -53,6 +53,7 @@ const char* DestinationFolder() {
 const char* FailureText(ConvertStatus status) {
   switch (status) {
     case ConvertStatus::kSourceOpenFailed:
+    case ConvertStatus::kSourceIsFolder:
     case ConvertStatus::kSourceLinkNotFollowed:
     case ConvertStatus::kFolderLinkNotFollowed:
     case ConvertStatus::kSourceFifoOfOtherUser:

@@ -10,7 +10,8 @@
 //   - ConvertToPage, ConvertStandardStreams: one source into one page file
 //     (paths.h says where pages go and what they are called), PageFolder:
 //     the folder of a run's pages, opened once, SourceFolder: the folder of
-//     a run's sources, walked once for the sources in it one after another.
+//     a run's sources, walked once for the sources in it one after another;
+//   - SourceTree: a folder of sources walked as a tree, folder by folder.
 //
 // The command-line converter and the Windows program both convert through
 // these calls. The Windows program's conversion job (convert_file_win32.h:
@@ -35,9 +36,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/file_identity.h"
 
@@ -172,7 +175,8 @@ DocumentStatus WriteHtmlDocument(ByteSource& source, ByteSink& sink,
 // nearest general status (kDestinationOpenFailed with the system's error).
 enum class ConvertStatus {
   kOk,
-  kSourceOpenFailed,       // missing, a folder, no rights
+  kSourceOpenFailed,       // missing, no rights
+  kSourceIsFolder,         // a folder (a SourceTree walks one)
   kSourceLinkNotFollowed,  // (POSIX) the source is, or leads through, a
                            // symbolic link of another user than this one or root
   kFolderLinkNotFollowed,  // (POSIX) a folder on the source's path, or on the
@@ -253,6 +257,10 @@ class PageFolder {
   intptr_t handle() const { return handle_; }
 
  private:
+  friend class SourceTree;
+  // POSIX: makes handle, an open folder, the one pages go into.
+  void Hold(intptr_t handle);
+
   bool open_ = false;
   intptr_t handle_ = -1;
 };
@@ -279,9 +287,13 @@ class SourceFolder {
  private:
   friend class FileReader;
   friend class FileWriter;
+  friend class SourceTree;
   // POSIX: makes part the folder walked, unless it is already. kOk, or
   // kFolderLinkNotFollowed or kSourceOpenFailed.
   ConvertResult Reach(const std::string& part);
+  // POSIX: makes handle, an open folder, the one walked for part, closing
+  // the one held before.
+  void Hold(std::string part, intptr_t handle);
 
   std::string part_;  // the folder part walked, while open
   bool open_ = false;
@@ -314,6 +326,116 @@ ConvertResult ConvertToPage(const std::string& source_path,
                             const std::string& destination_path, const PageFolder& folder,
                             SourceFolder& sources, const KeepPage& keep,
                             const DocumentOptions& options);
+
+// ---------------------------------------------------------------- trees
+
+// What the walk of a SourceTree meets, one at a time.
+struct TreeEntry {
+  enum class Kind {
+    kSource,        // a regular file whose name matches: to be converted
+    kLink,          // a symbolic link (on Windows, a reparse point that is a
+                    // link, a junction too): skipped
+    kUnusableName,  // (Windows) a file whose path the code page cannot hold
+    kFailed,        // a folder that could not be entered or read
+  };
+  Kind kind = Kind::kSource;
+  // As messages name it: the root as given, then the names below it.
+  std::string path;
+  // kSource: the folder its page goes into, as PageDestination takes it:
+  // "" beside it; else the run's folder of pages, and below it the
+  // folders the source is in below the root.
+  std::string page_folder;
+  // kSource: the file as the walk found it, where that can be told.
+  std::optional<FileIdentity> identity;
+  // kFailed: why.
+  ConvertResult failure = {ConvertStatus::kOk, 0};
+  // kUnusableName: the path as the system names it, and the pattern its
+  // name matched.
+  std::wstring found;
+  std::string pattern;
+};
+
+// A folder given as a source, walked as a tree of sources. Each folder's
+// names are read whole as the walk enters it, before any page is made
+// there; then its regular files whose names match the patterns are given
+// in byte order of their names (on Windows, in UTF-16 code units), then
+// its folders are walked in that order, each whole before the next. Names
+// beginning with "." are passed over, and so is every kind of file but
+// these; a link is given as one and never followed, and the run's folder
+// of pages, where it lies in the tree, is not entered. The walk keeps the
+// names of the folders it is in, and nothing of those it has left.
+//
+// On POSIX each folder is opened from the one above it without following
+// a link (openat, O_NOFOLLOW), its names read through that descriptor
+// (fdopendir), and it stays open while the walk is in it: each source is
+// opened, and its page made, through those descriptors (sources(),
+// page_folder()), never looked up by path. On Windows the names are
+// searched for (FindFirstFileW) and each path is made in the ANSI code
+// page: one that the code page cannot hold is given as kUnusableName.
+class SourceTree {
+ public:
+  // patterns: what a file's name must match, any of them: fnmatch's,
+  // without flags; on Windows "*", "?" and "[...]" alike, ignoring case.
+  explicit SourceTree(std::vector<std::string> patterns);
+  ~SourceTree();
+  SourceTree(const SourceTree&) = delete;
+  SourceTree& operator=(const SourceTree&) = delete;
+
+  // Opens the folder root as the walk's top, and reads its names. root is
+  // found as ConvertToPage finds a source, through sources (POSIX), a link
+  // followed by the rule of path_walk.h. pages is the run's folder of
+  // pages, open where output_dir, its path, is not empty; both must
+  // outlive the walk. kOk, or kSourceOpenFailed (ENOTDIR, on Windows
+  // ERROR_DIRECTORY: root is no folder), kSourceLinkNotFollowed,
+  // kFolderLinkNotFollowed, or kDestinationOpenFailed where the folder of
+  // pages cannot be told.
+  ConvertResult Open(const std::string& root, SourceFolder& sources, const PageFolder& pages,
+                     const std::string& output_dir);
+  // The walk's next entry; false once it has ended.
+  bool Next(TreeEntry* entry);
+  // Makes the folder of the last kSource entry's page, and those above it
+  // below the run's folder of pages, where they are not yet, as mkdir -p
+  // makes them: each no more open than its source folder (POSIX: its
+  // mode, less the umask), through the folder made before it, a link on
+  // the way followed by the rule of path_walk.h. Each is made once, and
+  // what failed is given again. kOk (at once without an output_dir), or
+  // kDestinationOpenFailed, or kFolderLinkNotFollowed with link_end
+  // counted in the page's folder, entry.page_folder.
+  ConvertResult MakePageFolder();
+  // Where the last kSource entry's source is found and its page goes, for
+  // ConvertToPage: the page is named in page_folder(), when it is open,
+  // else beside its source.
+  SourceFolder& sources();
+  const PageFolder& page_folder() const;
+
+ private:
+  struct Level;  // a folder the walk is in (source_tree.h)
+
+  // Fills entry for level's file at index file; false for a file that is
+  // passed over.
+  bool LookAtFile(const Level& level, size_t file, TreeEntry* entry) const;
+  // Enters level's folder at index folder, as the next level; false where
+  // that gave no entry (a folder entered, or passed over).
+  bool EnterFolder(const Level& level, size_t folder, TreeEntry* entry);
+  // Makes the folder of pages of the level at depth, as MakePageFolder;
+  // MakeFolderOfPages makes that one folder, those above it made.
+  ConvertResult MakePageFolderOf(size_t depth);
+  ConvertResult MakeFolderOfPages(size_t depth);
+  // The folder of pages of the level at depth, once made.
+  const PageFolder& PagesOf(size_t depth) const;
+  // The path of the folder of pages of level: output_dir_ and its path
+  // below the root.
+  std::string PageFolderPath(const Level& level) const;
+
+  const std::vector<std::string> patterns_;
+#ifdef _WIN32
+  std::vector<std::wstring> folded_patterns_;  // in UTF-16, in upper case
+#endif
+  std::string output_dir_;
+  const PageFolder* pages_ = nullptr;
+  std::optional<FileIdentity> pages_identity_;  // of the run's folder of pages
+  std::vector<std::unique_ptr<Level>> levels_;  // from the root down
+};
 
 // Converts the standard input into a page on the standard output; refused as
 // kSameFile when both are the same ordinary file (the page would read itself

@@ -45,8 +45,8 @@ class FileReader : public ByteSource {
   FileReader& operator=(const FileReader&) = delete;
 
   // Opens the source at path, found through folder (POSIX), which must
-  // outlive this; a folder is refused. kOk, or kSourceOpenFailed or a
-  // status naming the cause more exactly.
+  // outlive this; a folder is refused as kSourceIsFolder. kOk, or
+  // kSourceOpenFailed or a status naming the cause more exactly.
   ConvertResult Open(const std::string& path, SourceFolder& folder);
   void UseStandardInput();
   ReadResult Read(unsigned char* buffer, size_t capacity) override;

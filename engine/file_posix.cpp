@@ -14,6 +14,7 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "engine/file.h"
 #include "engine/file_identity.h"
@@ -97,12 +98,12 @@ int AwaitWriter(int fd) {
 }
 
 // Tells the source open on fd by that descriptor, so that a file swapped in
-// after any look is seen: a folder is refused, and so is another user's
-// FIFO, socket or device, unless the system's link to an open file led to
-// it. Reads then wait again, as usual.
+// after any look is seen: a folder is refused (kSourceIsFolder), and so is
+// another user's FIFO, socket or device, unless the system's link to an
+// open file led to it. Reads then wait again, as usual.
 ConvertResult MakeReadable(int fd, bool through_system_link, struct stat* info) {
   if (fstat(fd, info) != 0) return Failure(ConvertStatus::kSourceOpenFailed, errno);
-  if (S_ISDIR(info->st_mode)) return Failure(ConvertStatus::kSourceOpenFailed, EISDIR);
+  if (S_ISDIR(info->st_mode)) return Failure(ConvertStatus::kSourceIsFolder, EISDIR);
   const ConvertStatus kind = through_system_link ? ConvertStatus::kOk : OtherUsersKind(*info);
   if (kind != ConvertStatus::kOk) return Failure(kind, EPERM);
   if (S_ISFIFO(info->st_mode)) {
@@ -511,9 +512,10 @@ int CreateTemporaryFile(int folder, unsigned mode, const TemporaryNameSource& na
 FileReader::~FileReader() { Close(); }
 
 ConvertResult FileReader::Open(const std::string& path, SourceFolder& folder) {
-  if (NameOf(path).empty()) return Failure(ConvertStatus::kSourceOpenFailed, EISDIR);
   ConvertResult result = folder.Reach(FolderOf(path));
   if (Failed(result)) return result;
+  // "notes/" names the folder just reached.
+  if (NameOf(path).empty()) return Failure(ConvertStatus::kSourceIsFolder, EISDIR);
   Place place(Fd(folder.handle_));
   place.name = NameOf(path);
   int fd = -1;
@@ -756,6 +758,19 @@ ConvertResult SourceFolder::Reach(const std::string& part) {
   part_ = part;
   open_ = true;
   return Succeeded();
+}
+
+void PageFolder::Hold(intptr_t handle) {
+  if (open_) CloseFolder(handle_);
+  handle_ = handle;
+  open_ = true;
+}
+
+void SourceFolder::Hold(std::string part, intptr_t handle) {
+  if (open_) CloseFolder(handle_);
+  handle_ = handle;
+  part_ = std::move(part);
+  open_ = true;
 }
 
 void RemoveTemporaryPage() {

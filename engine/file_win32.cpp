@@ -89,17 +89,15 @@ bool InUse(const std::string& path) {
 }
 
 // Why the source at path could not be opened. A folder gives "access
-// denied", like a file without rights: told apart only to say so, since
-// nothing was opened.
-int SourceOpenError(const std::string& path) {
-  DWORD error = GetLastError();
-  if (error == ERROR_ACCESS_DENIED) {
-    DWORD attributes = GetFileAttributesA(path.c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-      return kFolderNotFile;
-    }
+// denied", like a file without rights (and "notes\" another error): told
+// apart only to say so, since nothing was opened.
+ConvertResult SourceOpenFailure(const std::string& path) {
+  const DWORD error = GetLastError();
+  const DWORD attributes = GetFileAttributesA(path.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    return Failure(ConvertStatus::kSourceIsFolder, kFolderNotFile);
   }
-  return static_cast<int>(error);
+  return Failure(ConvertStatus::kSourceOpenFailed, static_cast<int>(error));
 }
 
 // ---------------------------------------------------------------- pages
@@ -212,9 +210,7 @@ ConvertResult FileReader::Open(const std::string& path, SourceFolder& /*folder*/
                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                             nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN,
                             nullptr);
-  if (file == INVALID_HANDLE_VALUE) {
-    return Failure(ConvertStatus::kSourceOpenFailed, SourceOpenError(path));
-  }
+  if (file == INVALID_HANDLE_VALUE) return SourceOpenFailure(path);
   handle_ = Stored(file);
   owned_ = true;
   reads_at_ = true;

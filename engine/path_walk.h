@@ -92,24 +92,27 @@ std::string NameOf(const std::string& path);
 int WalkFolders(std::string_view path, Place* place, size_t* named = nullptr);
 
 // What a place is found for, a source or a page: the statuses of a lookup
-// that fails and of a link that is not followed, and whether a link in
-// procfs is left to the system to follow (for a source, which is only
-// read) or refused as kPageOpenFileLink (for a page, which is never made
-// in procfs).
+// that fails, of a name that can only be a folder (a link's target ending
+// in "/") and of a link that is not followed, and whether a link in procfs
+// is left to the system to follow (for a source, which is only read) or
+// refused as kPageOpenFileLink (for a page, which is never made in procfs).
 struct Purpose {
   ConvertStatus failed;
+  ConvertStatus folder;
   ConvertStatus link_not_followed;
   bool system_follows_proc_links;
 };
-constexpr Purpose kSource = {ConvertStatus::kSourceOpenFailed,
+constexpr Purpose kSource = {ConvertStatus::kSourceOpenFailed, ConvertStatus::kSourceIsFolder,
                              ConvertStatus::kSourceLinkNotFollowed, true};
 constexpr Purpose kPage = {ConvertStatus::kDestinationOpenFailed,
+                           ConvertStatus::kDestinationOpenFailed,
                            ConvertStatus::kPageLinkNotFollowed, false};
 
 // Looks at place's name in place's folder and, while it is a symbolic link
 // that the rule follows, at what the link leads to, its target's folders
 // walked by WalkFolders; place ends at the last name. A name that is empty
-// (a path ending in "/") names a folder, and is refused as one.
+// (a path ending in "/") names a folder, and is refused as purpose.folder
+// (EISDIR).
 ConvertResult FindPlace(const Purpose& purpose, Place* place);
 
 // Whether the link of info, in folder, is followed by the rule above.

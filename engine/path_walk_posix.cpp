@@ -157,7 +157,7 @@ int WalkFolders(std::string_view path, Place* place, size_t* named) {
 
 ConvertResult FindPlace(const Purpose& purpose, Place* place) {
   for (;;) {
-    if (place->name.empty()) return Failure(purpose.failed, EISDIR);
+    if (place->name.empty()) return Failure(purpose.folder, EISDIR);
     if (int error = LookAt(place->folder, place->name, &place->found)) {
       return Failure(purpose.failed, error);
     }

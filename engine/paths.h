@@ -24,6 +24,12 @@ bool PageDestination(std::string_view source, std::string_view folder,
 // The last component of a path, extension included.
 std::string FileNameOf(std::string_view path);
 
+// folder and name joined with one separator between them ("notes" and
+// "a.md" make "notes/a.md", and so do "notes/" and "a.md"); name alone
+// where folder is empty. On Windows a folder that ends in ":" ("C:") takes
+// no separator either.
+std::string JoinPath(std::string_view folder, std::string_view name);
+
 // A title as the markup of a page that declares charset: escaped like body
 // text. On POSIX systems the characters beyond ASCII of valid UTF-8 become
 // numeric character references (&#x...;), right whatever the page

@@ -46,6 +46,12 @@ std::string FileNameOf(std::string_view path) {
   return std::string(path.substr(FileNameStart(path)));
 }
 
+std::string JoinPath(std::string_view folder, std::string_view name) {
+  std::string joined(folder);
+  if (!folder.empty() && folder.back() != '/') joined += '/';
+  return joined.append(name);
+}
+
 // Character references are right under every character set, so the page's
 // makes no difference.
 std::string TitleMarkup(std::string_view title, std::string_view /*charset*/) {

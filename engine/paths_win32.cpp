@@ -84,6 +84,22 @@ bool PageDestination(std::string_view source, std::string_view folder,
   return true;
 }
 
+// The folder's last character is found character by character: a
+// double-byte one may end in the byte of '\'.
+std::string JoinPath(std::string_view folder, std::string_view name) {
+  char last = '\0';
+  for (size_t i = 0; i < folder.size(); ++i) {
+    last = folder[i];
+    if (IsDBCSLeadByte(static_cast<BYTE>(folder[i])) && i + 1 < folder.size()) {
+      last = '\0';
+      ++i;
+    }
+  }
+  std::string joined(folder);
+  if (!folder.empty() && last != '\\' && last != '/' && last != ':') joined += '\\';
+  return joined.append(name);
+}
+
 std::string FileNameOf(std::string_view path) {
   std::string name(path);
   PathStripPathA(&name[0]);

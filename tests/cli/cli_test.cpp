@@ -23,6 +23,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -158,6 +159,23 @@ class CliTest : public TempFolderTest {
       names.insert(entry.path().filename().string());
     }
     return names;
+  }
+
+  // What is below the folder in of the test folder, by path from there: a
+  // file's bytes, "folder", or "-> TARGET" for a link.
+  std::map<std::string, std::string> TreeOf(const std::string& in) const {
+    std::map<std::string, std::string> tree;
+    for (const auto& entry : fs::recursive_directory_iterator(Path(in))) {
+      const std::string path = entry.path().lexically_relative(Path(in)).string();
+      if (entry.is_symlink()) {
+        tree[path] = "-> " + fs::read_symlink(entry.path()).string();
+      } else if (entry.is_directory()) {
+        tree[path] = "folder";
+      } else {
+        tree[path] = ReadFile(entry.path().lexically_relative(folder()).string());
+      }
+    }
+    return tree;
   }
 
   // Runs a shell command line in the test folder, prepared first if asked
@@ -542,7 +560,7 @@ TEST_F(CliTest, FailuresAreReportedAndTheRestConverted) {
   EXPECT_EQ(run.exit_status, 1);
   EXPECT_EQ(run.err,
             "kestrova: missing.txt: cannot open: No such file or directory\n"
-            "kestrova: dir.txt: cannot open: Is a directory\n"
+            "kestrova: dir.txt: is a folder (use -r to convert the text files in it)\n"
             "kestrova: same.html: same.html is this very file; not converted\n");
   EXPECT_TRUE(fs::exists(Path("good.html")));
   EXPECT_FALSE(fs::exists(Path("missing.html")));
@@ -1869,6 +1887,356 @@ TEST_F(CliTest, ALinkChainIsFollowedAsFarAsTheSystemFollowsOne) {
   }
 }
 
+// The page of a source named title holding text, as this run's options
+// make it.
+std::string PageOf(const std::string& title, const std::string& text,
+                   const char* charset = "Shift_JIS") {
+  return ReferenceHeader(title, charset) + ReferenceInlineBody(text) + kReferenceFooter;
+}
+
+// Lays out notes, a tree of sources in the test folder: files to convert,
+// in it and in folders below it, one name with a space and Japanese, and
+// names whose byte order is not that of letters (Z before a); files whose
+// names match no pattern, names beginning with "." and a folder with no
+// file to convert; a link to a file and one to a folder elsewhere, neither
+// followed.
+class CliTreeTest : public CliTest {
+ protected:
+  CliTreeTest() {
+    fs::create_directories(Path("notes/.git"));
+    fs::create_directories(Path("notes/empty"));
+    fs::create_directories(Path("notes/pics"));
+    fs::create_directories(Path("notes/sub dir/deep"));
+    fs::create_directories(Path("notes/Zettel"));
+    fs::create_directories(Path("elsewhere"));
+    WriteFile("notes/a.txt", "A <a>\n");
+    WriteFile("notes/B.md", "B http://x\n");
+    WriteFile("notes/Zettel/z.txt", "Z");
+    WriteFile("notes/c.png", "C");
+    WriteFile("notes/.hidden.txt", "H");
+    WriteFile("notes/.git/config.txt", "G");
+    WriteFile("notes/pics/p.png", "P");
+    WriteFile("notes/sub dir/" + kMemo + ".md", kMemo + "\n");
+    WriteFile("notes/sub dir/deep/d.txt", "D");
+    WriteFile("elsewhere/e.txt", "E");
+    fs::create_symlink("a.txt", Path("notes/l.txt"));
+    fs::create_symlink("../elsewhere", Path("notes/linked"));
+  }
+
+  // The pages of notes, by their paths below the folder they go into.
+  static std::map<std::string, std::string> NotesPages() {
+    return {
+        {"a.html", PageOf("a.txt", "A <a>\n")},
+        {"B.html", PageOf("B.md", "B http://x\n")},
+        {"Zettel/z.html", PageOf("z.txt", "Z")},
+        {"sub dir/" + kMemo + ".html", PageOf("&#x30E1;&#x30E2;.md", kMemo + "\n", "UTF-8")},
+        {"sub dir/deep/d.html", PageOf("d.txt", "D")},
+    };
+  }
+
+  // What -v says of notes, walked from root, with the pages in pages.
+  static std::string NotesWalk(const std::string& root, const std::string& pages) {
+    return root + "B.md -> " + pages + "B.html (Shift_JIS)\n" +
+           root + "a.txt -> " + pages + "a.html (Shift_JIS)\n" +
+           root + "l.txt: a symbolic link; skipped\n" +
+           root + "linked: a symbolic link; skipped\n" +
+           root + "Zettel/z.txt -> " + pages + "Zettel/z.html (Shift_JIS)\n" +
+           root + "sub dir/" + kMemo + ".md -> " + pages + "sub dir/" + kMemo +
+           ".html (UTF-8)\n" +
+           root + "sub dir/deep/d.txt -> " + pages + "sub dir/deep/d.html (Shift_JIS)\n";
+  }
+
+  static const std::string kMemo;  // メモ in UTF-8
+};
+
+const std::string CliTreeTest::kMemo = "\xe3\x83\xa1\xe3\x83\xa2";
+
+// With -r each page goes beside its source: the files of a folder in the
+// order of their names, then its folders likewise; nothing else in the
+// tree changes, and nothing where its link leads.
+TEST_F(CliTreeTest, AFolderIsWalkedWithEachPageBesideItsSource) {
+  std::map<std::string, std::string> expected = TreeOf("notes");
+  for (const auto& [path, page] : NotesPages()) expected[path] = page;
+  Outcome run = Run({"-r", "-v", "notes"});
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.out, NotesWalk("notes/", "notes/"));
+  EXPECT_EQ(TreeOf("notes"), expected);
+  EXPECT_EQ(TreeOf("elsewhere"), (std::map<std::string, std::string>{{"e.txt", "E"}}));
+}
+
+// With -o the pages go into the same folders below DIR, made where a page
+// goes and only there; the folder's own name is not repeated, with or
+// without its "/".
+TEST_F(CliTreeTest, AFolderIsWalkedIntoTheSameFoldersUnderDir) {
+  const std::map<std::string, std::string> notes = TreeOf("notes");
+  std::map<std::string, std::string> expected = NotesPages();
+  expected["sub dir"] = "folder";
+  expected["sub dir/deep"] = "folder";
+  expected["Zettel"] = "folder";
+  for (const std::string root : {"notes", "notes/", "--recursive"}) {
+    SCOPED_TRACE(root);
+    fs::remove_all(Path("site"));
+    fs::create_directory(Path("site"));
+    const bool long_form = root == "--recursive";
+    Outcome run = Run({long_form ? "--recursive" : "-r", "-v", "-o", "site",
+                       long_form ? "notes" : root});
+    EXPECT_EQ(run.exit_status, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out, NotesWalk("notes/", "site/"));
+    EXPECT_EQ(TreeOf("site"), expected);
+    EXPECT_EQ(TreeOf("notes"), notes);
+  }
+}
+
+// DIR inside the tree is not walked: neither the page nor any other file
+// there is a source, in the first run or in the next one.
+TEST_F(CliTreeTest, AnOutputFolderInsideTheTreeIsNotWalked) {
+  fs::create_directory(Path("notes/site"));
+  WriteFile("notes/site/old.md", "old");
+  std::map<std::string, std::string> expected = NotesPages();
+  expected["sub dir"] = "folder";
+  expected["sub dir/deep"] = "folder";
+  expected["Zettel"] = "folder";
+  expected["old.md"] = "old";
+  for (int run_number = 1; run_number <= 2; ++run_number) {
+    SCOPED_TRACE(run_number);
+    Outcome run = Run({"-r", "-o", "notes/site", "notes"});
+    EXPECT_EQ(run.exit_status, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(TreeOf("notes/site"), expected);
+  }
+}
+
+// Two sources of one page are refused as two FILEs are, naming both: in
+// one folder, and from two folders into one DIR. The first page stays.
+TEST_F(CliTest, TwoSourcesOfOnePageInAWalkAreRefusedNamingBoth) {
+  fs::create_directories(Path("one"));
+  fs::create_directories(Path("a"));
+  fs::create_directories(Path("b"));
+  fs::create_directories(Path("out"));
+  WriteFile("one/x.md", "md");
+  WriteFile("one/x.txt", "txt");
+  WriteFile("a/n.md", "a");
+  WriteFile("b/n.md", "b");
+  const struct {
+    std::vector<std::string> arguments;
+    std::string err;
+    const char* page;
+    std::string title;
+    std::string text;
+  } cases[] = {
+      {{"-r", "one"},
+       "kestrova: one/x.txt: one/x.html is the page of one/x.md, written in this run; "
+       "not converted\n",
+       "one/x.html", "x.md", "md"},
+      {{"-r", "-o", "out", "a", "b"},
+       "kestrova: b/n.md: out/n.html is the page of a/n.md, written in this run; "
+       "not converted\n",
+       "out/n.html", "n.md", "a"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.page);
+    Outcome run = Run(c.arguments);
+    EXPECT_EQ(run.exit_status, 1);
+    EXPECT_EQ(run.err, c.err);
+    EXPECT_EQ(ReadFile(c.page), PageOf(c.title, c.text));
+  }
+}
+
+// A page that this run wrote is never a source, though a later walk finds
+// it and its name matches: converted, it would be its own page.
+TEST_F(CliTest, APageWrittenInThisRunIsNoSourceForAWalk) {
+  fs::create_directories(Path("a"));
+  fs::create_directories(Path("out"));
+  WriteFile("a/n.md", "n");
+  Outcome run = Run({"-r", "--include=*", "-o", "out", "a", "out"});
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(TreeOf("out"), (std::map<std::string, std::string>{{"n.html", PageOf("n.md", "n")}}));
+}
+
+// --include replaces *.txt and *.md, given once or more, with fnmatch's
+// patterns, whose letter case counts; a FILE named is converted whatever
+// its name.
+TEST_F(CliTest, IncludeChoosesTheNamesAWalkConverts) {
+  fs::create_directories(Path("n"));
+  for (const char* name : {"a.txt", "ab.md", "b.md", "c.TXT", "d.png"}) WriteFile(std::string("n/") + name, name);
+  const struct {
+    std::vector<std::string> options;
+    std::set<std::string> pages;
+  } cases[] = {
+      {{}, {"a.html", "ab.html", "b.html"}},
+      {{"--include=*.png"}, {"d.html"}},
+      {{"--include", "?.md", "--include=*.png"}, {"b.html", "d.html"}},
+      {{"--include=[ab]*"}, {"a.html", "ab.html", "b.html"}},
+      {{"--include=[!ab]*"}, {"c.html", "d.html"}},
+      {{"--include=*.TXT"}, {"c.html"}},
+      {{"--include=*"}, {"a.html", "ab.html", "b.html", "c.html", "d.html"}},
+      {{"--include=*.md", "n/d.png"}, {"ab.html", "b.html", "d.html"}},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> arguments = {"-r", "n"};
+    arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+    SCOPED_TRACE(CommandLine(arguments));
+    for (const std::string& name : Names("n")) {
+      if (name.size() > 5 && name.compare(name.size() - 5, 5, ".html") == 0) fs::remove(Path("n/" + name));
+    }
+    Outcome run = Run(arguments);
+    EXPECT_EQ(run.exit_status, 0);
+    EXPECT_EQ(run.err, "");
+    std::set<std::string> pages;
+    for (const std::string& name : Names("n")) {
+      if (name.size() > 5 && name.compare(name.size() - 5, 5, ".html") == 0) pages.insert(name);
+    }
+    EXPECT_EQ(pages, c.pages);
+  }
+}
+
+// A folder made for pages under DIR is no more open than its source
+// folder: its mode, less the umask. A folder that is there already stays
+// as it was.
+TEST_F(CliTest, AFolderMadeForPagesIsNoMoreOpenThanItsSource) {
+  const struct {
+    const char* folder;
+    mode_t mode;
+  } folders[] = {{"open", 0755}, {"private", 0700}, {"shared", 0750}, {"private/deeper", 0775}};
+  for (const auto& f : folders) {
+    fs::create_directories(Path(std::string("notes/") + f.folder));
+    WriteFile(std::string("notes/") + f.folder + "/x.txt", "x");
+    ASSERT_EQ(chmod(Path(std::string("notes/") + f.folder).c_str(), f.mode), 0);
+  }
+  fs::create_directories(Path("kept/open"));
+  ASSERT_EQ(chmod(Path("kept/open").c_str(), 0777), 0);
+  const struct {
+    const char* site;
+    mode_t umask;
+    mode_t expected[4];
+  } cases[] = {
+      {"site", 022, {0755, 0700, 0750, 0755}},
+      {"private", 077, {0700, 0700, 0700, 0700}},
+      {"kept", 022, {0777, 0700, 0750, 0755}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.site);
+    fs::create_directories(Path(c.site));
+    const mode_t mask = umask(c.umask);
+    Outcome run = Run({"-r", "-o", c.site, "notes"});
+    umask(mask);
+    EXPECT_EQ(run.exit_status, 0);
+    EXPECT_EQ(run.err, "");
+    for (size_t i = 0; i < std::size(folders); ++i) {
+      const std::string made = std::string(c.site) + "/" + folders[i].folder;
+      struct stat info;
+      ASSERT_EQ(stat(Path(made).c_str(), &info), 0) << made;
+      EXPECT_EQ(info.st_mode & 07777, c.expected[i]) << made << " " << std::oct << info.st_mode;
+      EXPECT_EQ(ReadFile(made + "/x.html"), PageOf("x.txt", "x")) << made;
+    }
+  }
+}
+
+// A folder of the tree that this user may not read is said, and the rest
+// of the tree is converted.
+TEST_F(CliTest, AFolderOfTheTreeThatCannotBeReadIsSaidAndTheRestConverted) {
+  if (getuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+  fs::permissions(folder(), fs::perms::all);
+  fs::create_directories(Path("notes/locked"));
+  fs::create_directories(Path("notes/z"));
+  WriteFile("notes/a.txt", "a");
+  WriteFile("notes/locked/b.txt", "b");
+  WriteFile("notes/z/c.txt", "c");
+  ASSERT_EQ(RunShell("chown -R 65534:65534 notes && chown 0:0 notes/locked && "
+                     "chmod 0700 notes/locked")
+                .exit_status,
+            0);
+  Outcome run = RunShell(AsUser("--clear-groups") + CommandLine({"-r", "notes"}));
+  EXPECT_EQ(run.exit_status, 1);
+  EXPECT_EQ(run.err, "kestrova: notes/locked: cannot open: Permission denied\n");
+  EXPECT_EQ(ReadFile("notes/a.html"), PageOf("a.txt", "a"));
+  EXPECT_EQ(ReadFile("notes/z/c.html"), PageOf("c.txt", "c"));
+  EXPECT_EQ(Names("notes/locked"), std::set<std::string>{"b.txt"});
+}
+
+// Another user's link leads a walk nowhere: as the folder given, or on its
+// path, it is refused; below it, skipped as every link is; where a folder
+// of pages goes under DIR, refused for each page that would go through
+// it. Root's own link as the folder given is followed.
+TEST_F(CliTest, AWalkFollowsNoLinkOfAnotherUser) {
+  if (getuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+  const std::string refused = " is a link that belongs to another user; not converted\n";
+  const struct {
+    const char* name;
+    std::string plant;  // shell commands, run in the test folder
+    std::vector<std::string> arguments;
+    std::string err;             // "": converted, exit 0
+    const char* page = nullptr;  // the page written, if any
+  } cases[] = {
+      {"the folder given", UsersLink("../rootonly", "hostile/tree"),
+       {"-r", "--include=*", "hostile/tree"}, "kestrova: hostile/tree: it" + refused},
+      {"a folder on its path", UsersLink("../rootonly", "hostile/sub"),
+       {"-r", "--include=*", "hostile/sub/"}, "kestrova: hostile/sub/: hostile/sub" + refused},
+      {"a link in the tree",
+       "mkdir hostile/tree && echo t >hostile/tree/a.txt && " +
+           UsersLink("../../rootonly", "hostile/tree/link"),
+       {"-r", "--include=*", "hostile/tree"}, "", "hostile/tree/a.html"},
+      {"a folder of pages under DIR",
+       "mkdir -p mine/tree/a hostile/site && echo t >mine/tree/a/x.txt && " +
+           UsersLink("../../rootonly", "hostile/site/a"),
+       {"-r", "-o", "hostile/site", "mine/tree"},
+       "kestrova: mine/tree/a/x.txt: hostile/site/a" + refused},
+      {"root's own link as the folder given", "ln -s ../mine hostile/docs",
+       {"-r", "hostile/docs"}, "", "mine/notes.html"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    MakeHostileLayout();
+    ASSERT_EQ(RunShell(c.plant).exit_status, 0) << c.plant;
+    Outcome run = RunShell("timeout 10 " + CommandLine(c.arguments));
+    EXPECT_EQ(run.exit_status, c.err.empty() ? 0 : 1);
+    EXPECT_EQ(run.err, c.err);
+    ExpectSecretKept();
+    if (c.page != nullptr) {
+      EXPECT_TRUE(fs::is_regular_file(Path(c.page))) << c.page;
+    }
+  }
+}
+
+// Another user exchanges a folder of the tree with its link to root's
+// folder (RENAME_EXCHANGE) at any moment of root's walk, as in the tests
+// above: whatever the walk had read of the tree, no page is made of
+// root's secret, nor beside it.
+TEST_F(CliTest, AFolderOfTheTreeSwappedForALinkAtAnyMomentLeadsNowhere) {
+  if (getuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+  bool ended_before_the_swap = false;
+  for (int k = 1; !ended_before_the_swap; ++k) {
+    SCOPED_TRACE("swapped at system call " + std::to_string(k));
+    MakeHostileLayout();
+    fs::create_directories(Path("hostile/tree/sub"));
+    WriteFile("hostile/tree/sub/a.txt", "the user's");
+    ASSERT_EQ(RunShell("chown -R 65534:65534 hostile/tree && " +
+                       UsersLink("../../rootonly", "hostile/tree/link"))
+                  .exit_status,
+              0);
+    const auto swap = [&] {
+      EXPECT_EQ(renameat2(AT_FDCWD, Path("hostile/tree/sub").c_str(), AT_FDCWD,
+                          Path("hostile/tree/link").c_str(), RENAME_EXCHANGE),
+                0);
+    };
+    int status = 0;
+    ended_before_the_swap = !RunSwappingAt(k, {"-r", "--include=*", "hostile/tree"}, swap, &status);
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 126) GTEST_SKIP() << "no ptrace here";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) <= 1) << status;
+    ExpectSecretKept();
+    for (const auto& entry : fs::recursive_directory_iterator(folder())) {
+      if (entry.is_regular_file() && entry.path().parent_path() != Path("rootonly")) {
+        EXPECT_EQ(ReadFile(entry.path().lexically_relative(folder())).find("secret\r\n"),
+                  std::string::npos)
+            << entry.path();
+      }
+    }
+  }
+}
+
 // Only the page's own name counts against the path limit, not its
 // temporary file's, which is longer.
 TEST_F(CliTest, APagePathNearTheLimitIsWritten) {
@@ -1921,6 +2289,9 @@ TEST_F(CliTest, UsageErrorsExitWithTwoAndConvertNothing) {
       {"--ver", "memo.txt"},
       {"--title", "T", "memo.txt"},
       {"-o", ".", "-"},
+      {"-r", "--include=a/*.txt", "."},
+      {"-r", "--include=", "."},
+      {"-r", ".", "--include"},
   };
   for (const auto& arguments : cases) {
     Outcome run = Run(arguments);

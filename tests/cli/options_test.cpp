@@ -164,6 +164,34 @@ TEST(ParseArguments, LinkStyleLastWinsAndNoLinkWinsInEitherOrder) {
   }
 }
 
+// -r walks the folders among the FILEs; --include GLOBs replace *.txt and
+// *.md, in their order. A GLOB is of names, never of paths: on Windows
+// "\\" separates too, but not as the second byte of a character (表 in
+// code page 932 ends in it).
+TEST(ParseArguments, RecursiveWithTheNamesItConverts) {
+  Parsed parsed = Parse({"-rv", "notes"});
+  ASSERT_TRUE(parsed.ok) << parsed.error;
+  EXPECT_TRUE(parsed.options.recursive);
+  EXPECT_TRUE(parsed.options.verbose);
+  EXPECT_EQ(WalkPatterns(parsed.options), (std::vector<std::string>{"*.txt", "*.md"}));
+  EXPECT_FALSE(Parse({"notes"}).options.recursive);
+
+  parsed = Parse({"--include=*.org", "notes", "--recursive", "--include", "\x95\x5c[a-z]*"});
+  ASSERT_TRUE(parsed.ok) << parsed.error;
+  EXPECT_TRUE(parsed.options.recursive);
+  EXPECT_EQ(parsed.files, std::vector<std::string>{"notes"});
+  EXPECT_EQ(WalkPatterns(parsed.options),
+            (std::vector<std::string>{"*.org", "\x95\x5c[a-z]*"}));
+
+#ifdef _WIN32
+  const bool backslash_separates = true;
+#else
+  const bool backslash_separates = false;
+#endif
+  parsed = Parse({"-r", "--include=notes\\*.txt", "notes"});
+  EXPECT_EQ(parsed.ok, !backslash_separates) << parsed.error;
+}
+
 struct UsageErrorCase {
   std::vector<std::string> arguments;
   std::string error;
@@ -173,6 +201,7 @@ TEST(ParseArguments, UsageErrorsSayWhatIsWrong) {
   const std::string charset_error =
       "option --charset needs a character set name (letters, digits, - _ . : +)";
   const std::string link_style_error = "option --link-style takes after or inline";
+  const std::string include_error = "option --include takes a pattern of file names, not of paths";
   const std::string title_error =
       "option --title is for - given alone: a FILE's page has the FILE's name";
   const std::vector<UsageErrorCase> cases = {
@@ -201,6 +230,11 @@ TEST(ParseArguments, UsageErrorsSayWhatIsWrong) {
       {{"--link-style=", "a.txt"}, link_style_error},
       {{"a.txt", "--link-style"}, link_style_error},
       {{"--verbose=1", "a.txt"}, "option --verbose takes no value"},
+      {{"-r", "--include=", "a"}, "option --include needs a pattern"},
+      {{"-r", "a", "--include"}, "option --include needs a pattern"},
+      {{"-r", "--include=notes/*.txt", "a"}, include_error},
+      {{"-r", "--include", "/", "a"}, include_error},
+      {{"--recursive=1", "a"}, "option --recursive takes no value"},
       {{"-", "a.txt", "-"}, "- (the standard input) may be given only once"},
       {{"--title", "T", "a.txt"}, title_error},
       {{"a.txt", "--title=T"}, title_error},

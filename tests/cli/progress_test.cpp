@@ -16,6 +16,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <csignal>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -67,6 +68,9 @@ TEST(ProgressText, SaysWhatIsKnown) {
        "1.5 GiB of 4.0 GiB (37%)"},
       {"not even the first part fits", {3 * kGiB / 2, 4 * kGiB, true, 0, 1, 10}, 24, ""},
       {"no width", {512, 0, false, 0, 1, 2}, 0, ""},
+      {"a walk", {3 * kMiB, 0, false, 12, 1, 2, true}, 80, "12 files, 3.0 MiB, 1.5 MiB/s"},
+      {"a walk's first file", {512, 0, false, 1, 3, 1, true}, 80, "1 file, 512 B, 512 B/s"},
+      {"a walk at a narrow width", {512, 0, false, 12, 1, 1, true}, 17, "12 files, 512 B"},
   };
   for (const TextCase& c : cases) {
     EXPECT_EQ(ProgressText(c.figures, c.columns), c.text) << c.name;
@@ -120,6 +124,44 @@ TEST_F(ProgressFiguresTest, FollowTheRun) {
   EXPECT_TRUE(figures.total_known);
   EXPECT_EQ(figures.bytes_total, 20u);
   EXPECT_EQ(figures.files_done, 4u);
+}
+
+// With -r a FILE that is a folder makes the run a walk, from the first
+// look on: the files it finds count as they come, with the FILEs but not
+// the folder, and no total is known. Without -r a folder is nothing to
+// read.
+TEST_F(ProgressFiguresTest, AWalkCountsItsFilesWithoutATotal) {
+  WriteFile("a.txt", std::string(10, 'a'));
+  WriteFile("c.txt", "ccc");
+  std::filesystem::create_directory(Path("notes"));
+  const HeldNames files({Path("a.txt"), Path("notes"), Path("c.txt")});
+  ProgressLine line(false, files.view(), true);
+  ProgressFigures figures = line.MeasureFigures();
+  EXPECT_TRUE(figures.walking);
+  EXPECT_FALSE(figures.total_known);
+  line.BlockRead(10);
+  line.FileDone();  // a.txt
+  line.WalkStarted();
+  line.BlockRead(4);
+  line.WalkedFileDone();
+  line.BlockRead(6);
+  line.WalkedFileDone();
+  line.FileDone();  // notes
+  figures = line.MeasureFigures();
+  EXPECT_EQ(figures.files_done, 3u);
+  EXPECT_EQ(figures.bytes_done, 20u);
+  line.BlockRead(3);
+  line.FileDone();  // c.txt
+  figures = line.MeasureFigures();
+  EXPECT_EQ(figures.files_done, 4u);
+  EXPECT_FALSE(figures.total_known);
+
+  ProgressLine plain(false, files.view());
+  figures = plain.MeasureFigures();
+  EXPECT_FALSE(figures.walking);
+  EXPECT_TRUE(figures.total_known);
+  EXPECT_EQ(figures.bytes_total, 13u);
+  EXPECT_EQ(figures.files_total, 3u);
 }
 
 // What reaches a terminal, as bytes and as the rows it then shows.
@@ -523,6 +565,34 @@ TEST_F(ProgressTerminalTest, LeavesTheLineForMessagesElsewhere) {
   EXPECT_EQ(texts[0].rfind("1 of 2 files, ", 0), 0u) << texts[0];
   EXPECT_EQ(run.bytes.find(std::string(kRubout) + kRubout), std::string::npos) << run.bytes;
   EXPECT_EQ(Screen(run.bytes), std::vector<std::string>{""});
+}
+
+// A walk's line counts the files as they come, with no total: the two the
+// walk of notes found, then the slow FILE. With -r but no folder among
+// the FILEs, the total stays.
+TEST_F(ProgressTerminalTest, AWalkCountsTheFilesItFinds) {
+  std::filesystem::create_directory(Path("notes"));
+  WriteFile("notes/x.txt", "x");
+  WriteFile("notes/y.md", "y");
+  const TerminalRun walk = Run({"-r", "-v", "notes", "slow.txt"});
+  EXPECT_EQ(walk.exit_status, 0);
+  EXPECT_EQ(Screen(walk.bytes), (std::vector<std::string>{
+                                    "notes/x.txt -> notes/x.html (Shift_JIS)",
+                                    "notes/y.md -> notes/y.html (Shift_JIS)",
+                                    "slow.txt -> slow.html (Shift_JIS)", ""}))
+      << walk.bytes;
+  std::vector<std::string> texts = StatusTexts(walk.bytes);
+  ASSERT_FALSE(texts.empty()) << walk.bytes;
+  EXPECT_EQ(texts[0].rfind("2 files, ", 0), 0u) << texts[0];
+  for (const std::string& text : texts) {
+    EXPECT_EQ(Shape(text), "# files, # B, # B/s") << text;
+  }
+
+  const TerminalRun files = Run({"-r", "slow.txt", "b.txt"});
+  EXPECT_EQ(files.exit_status, 0);
+  texts = StatusTexts(files.bytes);
+  ASSERT_FALSE(texts.empty()) << files.bytes;
+  EXPECT_EQ(texts[0].rfind("0 of 2 files, ", 0), 0u) << texts[0];
 }
 
 // At 24 columns: "0 of 2 files, 390 B" or "0 of 2 files", never a part

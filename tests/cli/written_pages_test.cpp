@@ -28,6 +28,9 @@ class Folder {
 
   void Remove(const std::string& source) { files_.erase(PageOf(source)); }
 
+  // The file at path is now the file identity.
+  void PutAt(const std::string& path, const FileIdentity& identity) { files_[path] = identity; }
+
   WrittenPages Record(const HeldNames& sources) const {
     return WrittenPages(sources.view(), folder_,
                         [this](const std::string& path, FileIdentity* identity) {
@@ -141,6 +144,37 @@ TEST(WrittenPages, AnIdentityIsAPageOnlyWhileItsPathStillNamesIt) {
       }
     }
   }
+}
+
+// A walk's source is recorded with its page's path, which is where the
+// record looks, beside the run's FILEs, before and after the newest are
+// sorted in; a later source whose page has the same identity takes it.
+TEST(WrittenPages, AWalksSourcesAreKnownByTheirOwnPagePaths) {
+  std::vector<std::string> sources = {"a.txt"};
+  const HeldNames held(sources);
+  Folder folder("site");
+  WrittenPages written = folder.Record(held);
+  folder.Put("a.txt", {1, 1});
+  written.Record(0, {1, 1});
+  for (uint64_t k = 0; k < 70; ++k) {
+    const std::string n = std::to_string(k);
+    folder.PutAt("site/" + n + "/x.html", {2, k});
+    written.Record("notes/" + n + "/x.md", "site/" + n + "/x.html", {2, k});
+  }
+  for (uint64_t k = 0; k < 70; ++k) {
+    const std::optional<std::string_view> source = written.SourceOf({2, k});
+    ASSERT_TRUE(source.has_value()) << k;
+    EXPECT_EQ(*source, "notes/" + std::to_string(k) + "/x.md");
+  }
+  ASSERT_TRUE(written.SourceOf({1, 1}).has_value());
+  EXPECT_EQ(*written.SourceOf({1, 1}), "a.txt");
+
+  folder.PutAt("site/3/x.html", {2, 1000});  // replaced by another program
+  EXPECT_FALSE(written.SourceOf({2, 3}).has_value());
+  folder.PutAt("site/more/x.html", {2, 5});
+  written.Record("notes/more/x.txt", "site/more/x.html", {2, 5});
+  ASSERT_TRUE(written.SourceOf({2, 5}).has_value());
+  EXPECT_EQ(*written.SourceOf({2, 5}), "notes/more/x.txt");
 }
 
 }  // namespace

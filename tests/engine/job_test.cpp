@@ -181,8 +181,9 @@ TEST_F(ConvertToPageTest, UnopenableSourceCreatesNothing) {
   fs::create_directory(Path("folder.txt"));
   EXPECT_EQ(Convert("missing.txt", "missing.html").status,
             ConvertStatus::kSourceOpenFailed);
-  EXPECT_EQ(Convert("folder.txt", "folder.html").status,
-            ConvertStatus::kSourceOpenFailed);
+  EXPECT_EQ(Convert("folder.txt", "folder.html").status, ConvertStatus::kSourceIsFolder);
+  EXPECT_EQ(Convert("folder.txt/", "folder.html").status, ConvertStatus::kSourceIsFolder);
+  EXPECT_EQ(Convert("missing/", "missing.html").status, ConvertStatus::kSourceOpenFailed);
   EXPECT_FALSE(fs::exists(Path("missing.html")));
   EXPECT_FALSE(fs::exists(Path("folder.html")));
 }

@@ -3,6 +3,8 @@
 // functions, and file identity on a file system that ignores case.
 #include <windows.h>
 
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -436,6 +438,183 @@ TEST(Converter, AReadOnlyPageIsRefused) {
   EXPECT_EQ(kestrova_test::FolderNames("."), (std::vector<std::string>{"p.html", "p.txt"}));
 }
 
+// What is below folder, by path from there: a file's bytes, "folder", or
+// "link" for a reparse point (as Wine shows a Unix link to a folder),
+// which is not entered.
+std::map<std::string, std::string> TreeOf(const std::string& folder,
+                                          const std::string& below = "") {
+  std::map<std::string, std::string> tree;
+  WIN32_FIND_DATAA found;
+  HANDLE search = FindFirstFileA((folder + "\\" + below + "*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return tree;
+  do {
+    const std::string name = found.cFileName;
+    if (name == "." || name == "..") continue;
+    const std::string path = below + name;
+    if ((found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+      tree[path] = "link";
+    } else if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+      tree[path] = "folder";
+      const std::map<std::string, std::string> inner = TreeOf(folder, path + "\\");
+      tree.insert(inner.begin(), inner.end());
+    } else {
+      tree[path] = Contents(folder + "\\" + path);
+    }
+  } while (FindNextFileA(search, &found));
+  FindClose(search);
+  return tree;
+}
+
+// A folder of notes: "sub " and 表, whose last byte is that of "\".
+const std::string kSub = "sub " + kHyou;
+
+// A tree of sources in the current folder: files to convert in notes and
+// in folders below it, in kSub a name that ends in the byte of "\" too,
+// names whose order in UTF-16 is not that of letters (B before a), names
+// that match no pattern or begin with ".", and a link to a folder
+// elsewhere, which is not followed.
+class TreeTest : public testing::Test {
+ protected:
+  TreeTest() {
+    for (const std::string& name : {std::string("notes"), std::string("notes\\empty"),
+                                    "notes\\" + kSub, "notes\\" + kSub + "\\deep",
+                                    std::string("elsewhere")}) {
+      MakeFolder(name);
+    }
+    WriteFileBytes("notes\\a.txt", "a");
+    WriteFileBytes("notes\\B.MD", "b http://x");
+    WriteFileBytes("notes\\c.png", "c");
+    WriteFileBytes("notes\\.hidden.txt", "h");
+    WriteFileBytes("notes\\" + kSub + "\\" + kHyou + ".txt", "hyou");
+    WriteFileBytes("notes\\" + kSub + "\\deep\\d.txt", "d");
+    WriteFileBytes("elsewhere\\e.txt", "e");
+    link_.emplace("../elsewhere", "notes\\linked");
+  }
+
+  // The pages of notes, by their paths below the folder they go into.
+  static std::map<std::string, std::string> NotesPages() {
+    return {
+        {"B.html", Page("B.MD", "b http://x<A HREF=\"http://x\">http://x</A>")},
+        {"a.html", Page("a.txt", "a")},
+        {kSub + "\\" + kHyou + ".html", Page(kHyou + ".txt", "hyou")},
+        {kSub + "\\deep\\d.html", Page("d.txt", "d")},
+    };
+  }
+
+  // What -v says of notes, walked from notes, with the pages in pages.
+  static std::string NotesWalk(const std::string& pages) {
+    return "notes\\B.MD -> " + pages + "B.html (Shift_JIS)\r\n"
+           "notes\\a.txt -> " + pages + "a.html (Shift_JIS)\r\n"
+           "notes\\linked: a symbolic link; skipped\r\n"
+           "notes\\" + kSub + "\\" + kHyou + ".txt -> " + pages + kSub + "\\" + kHyou +
+           ".html (Shift_JIS)\r\n"
+           "notes\\" + kSub + "\\deep\\d.txt -> " + pages + kSub + "\\deep\\d.html (Shift_JIS)\r\n";
+  }
+
+  TemporaryCurrentDirectory directory_;
+  std::optional<kestrova_test::SymbolicLink> link_;  // made in notes, gone before it
+};
+
+// With -r each page goes beside its source, or with -o into the same
+// folders below DIR, made where a page goes and only there (the folder's
+// own name not repeated, with or without its "\"); nothing else changes.
+TEST_F(TreeTest, AFolderIsWalkedBesideItsSourcesOrIntoTheSameFoldersUnderDir) {
+  std::map<std::string, std::string> under = NotesPages();
+  under[kSub] = "folder";
+  under[kSub + "\\deep"] = "folder";
+  const struct {
+    const char* arguments;
+    const char* pages;  // the folder they go into, as -v names it
+  } cases[] = {
+      {"-r -v -o out1 notes", "out1\\"},
+      {"--recursive -v -o out2 notes\\", "out2\\"},
+  };
+  const std::map<std::string, std::string> notes = TreeOf("notes");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    MakeFolder(std::string(c.pages, 4));
+    kestrova_test::ConsoleRun run = kestrova_test::RunConsoleProgram(KESTROVA_CLI_EXE, c.arguments);
+    EXPECT_EQ(run.exit_code, 0u);
+    EXPECT_EQ(run.messages, NotesWalk(c.pages));
+    EXPECT_EQ(TreeOf(std::string(c.pages, 4)), under);
+    EXPECT_EQ(TreeOf("notes"), notes);
+  }
+  std::map<std::string, std::string> beside = notes;
+  for (const auto& [path, page] : NotesPages()) beside[path] = page;
+  kestrova_test::ConsoleRun run = kestrova_test::RunConsoleProgram(KESTROVA_CLI_EXE, "-r -v notes");
+  EXPECT_EQ(run.exit_code, 0u);
+  EXPECT_EQ(run.messages, NotesWalk("notes\\"));
+  EXPECT_EQ(TreeOf("notes"), beside);
+  EXPECT_EQ(TreeOf("elsewhere"), (std::map<std::string, std::string>{{"e.txt", "e"}}));
+}
+
+// DIR inside the tree is not walked, in the first run or the next.
+TEST_F(TreeTest, AnOutputFolderInsideTheTreeIsNotWalked) {
+  MakeFolder("notes\\site");
+  WriteFileBytes("notes\\site\\old.md", "old");
+  std::map<std::string, std::string> expected = NotesPages();
+  expected[kSub] = "folder";
+  expected[kSub + "\\deep"] = "folder";
+  expected["old.md"] = "old";
+  for (int run_number = 1; run_number <= 2; ++run_number) {
+    SCOPED_TRACE(run_number);
+    kestrova_test::ConsoleRun run =
+        kestrova_test::RunConsoleProgram(KESTROVA_CLI_EXE, "-r -o notes\\site notes");
+    EXPECT_EQ(run.exit_code, 0u);
+    EXPECT_EQ(run.messages, "");
+    EXPECT_EQ(TreeOf("notes\\site"), expected);
+  }
+}
+
+// --include replaces *.txt and *.md, given once or more, with fnmatch's
+// patterns, whose letter case does not count here.
+TEST_F(TreeTest, IncludeMatchesNamesIgnoringCase) {
+  const std::map<std::string, std::string> pages = NotesPages();
+  const struct {
+    const char* options;
+    const char* folder;
+    std::map<std::string, std::string> pages;
+  } cases[] = {
+      {"--include=[AB]*", "out1", {{"B.html", pages.at("B.html")}, {"a.html", pages.at("a.html")}}},
+      {"--include ?.TXT --include=*.p?g", "out2",
+       {{"a.html", pages.at("a.html")},
+        {"c.html", Page("c.png", "c")},
+        {kSub, "folder"},
+        {kSub + "\\" + kHyou + ".html", pages.at(kSub + "\\" + kHyou + ".html")},
+        {kSub + "\\deep", "folder"},
+        {kSub + "\\deep\\d.html", pages.at(kSub + "\\deep\\d.html")}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.options);
+    MakeFolder(c.folder);
+    kestrova_test::ConsoleRun run = kestrova_test::RunConsoleProgram(
+        KESTROVA_CLI_EXE, std::string("-r -o ") + c.folder + " " + c.options + " notes");
+    EXPECT_EQ(run.exit_code, 0u) << run.messages;
+    EXPECT_EQ(TreeOf(c.folder), c.pages);
+  }
+}
+
+// Two sources of one page, one name in another letter case, are refused
+// naming both; a name that the code page cannot hold is refused as a
+// FILE's is, with the pattern that matched it.
+TEST_F(TreeTest, TwoSourcesOfOnePageAndUnusableNamesAreRefused) {
+  WriteFileBytes("notes\\x.txt", "x");
+  WriteFileBytes("notes\\X.md", "X");
+  HANDLE emoji = CreateFileW(L"notes\\\u7d75\U0001F600.md", GENERIC_WRITE, 0, nullptr,
+                             CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(emoji, INVALID_HANDLE_VALUE);
+  CloseHandle(emoji);
+  kestrova_test::ConsoleRun run = kestrova_test::RunConsoleProgram(KESTROVA_CLI_EXE, "-r notes");
+  EXPECT_EQ(run.exit_code, 1u);
+  EXPECT_EQ(run.messages,
+            "kestrova: notes\\x.txt: notes\\x.html is the page of notes\\X.md, written in this "
+            "run; not converted\r\n"
+            "kestrova: notes\\\x8aG??.md (matched by *.md): its name has characters this "
+            "program cannot use in this code page; not converted\r\n");
+  EXPECT_EQ(Contents("notes\\X.html"), Page("X.md", "X"));
+  EXPECT_EQ(Contents("notes\\a.html"), Page("a.txt", "a"));
+}
+
 // A folder is said to be one, in the Linux build's words, not with the
 // "access denied" Windows gives for it.
 TEST(Converter, FailuresDoNotStopTheOthers) {
@@ -445,7 +624,8 @@ TEST(Converter, FailuresDoNotStopTheOthers) {
   kestrova_test::ConsoleRun run =
       kestrova_test::RunConsoleProgram(KESTROVA_CLI_EXE, "missing.txt folder.txt good.txt");
   EXPECT_EQ(run.exit_code, 1u);
-  const std::string folder_message = "kestrova: folder.txt: cannot open: Is a directory\r\n";
+  const std::string folder_message =
+      "kestrova: folder.txt: is a folder (use -r to convert the text files in it)\r\n";
   ASSERT_TRUE(EndsWith(run.messages, folder_message)) << run.messages;
   const std::string missing = run.messages.substr(0, run.messages.size() - folder_message.size());
   EXPECT_EQ(missing.rfind("kestrova: missing.txt: cannot open: ", 0), 0u) << missing;

@@ -85,7 +85,8 @@ TEST(ConsoleProgressLine, FindsAConsoleOfItsOwn) {
 
 // The size of a source before it is read: where it is no file on a disk,
 // unknown (and never looked at: a look at a named pipe would connect to
-// it); where it cannot be looked at, 0, as nothing will be read of it.
+// it); where it cannot be looked at, 0, as nothing will be read of it; a
+// folder's, told as one.
 TEST(ConsoleProgressLine, MeasuresOnlyFilesOnADisk) {
   TemporaryCurrentDirectory directory;
   kestrova_test::WriteFileBytes("ten.txt", "0123456789");
@@ -103,7 +104,7 @@ TEST(ConsoleProgressLine, MeasuresOnlyFilesOnADisk) {
       {"ten.txt", 10},
       {directory.path() + "\\ten.txt", 10},
       {"missing.txt", 0},
-      {"folder", 0},
+      {"folder", kestrova::kFolderSize},
       {pipe_name, kestrova::kUnknownSize},
       {"\\\\?\\pipe\\kestrova-progress-none", kestrova::kUnknownSize},
       {"\\\\localhost\\pipe\\kestrova-progress-none", kestrova::kUnknownSize},

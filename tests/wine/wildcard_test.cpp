@@ -79,7 +79,8 @@ TEST_F(WildcardTest, AFolderThePatternMatchesIsSaidToBeOne) {
   MakeFolder("dd.txt");
   kestrova_test::ConsoleRun run = RunConverter("-o out *.txt");
   EXPECT_EQ(run.exit_code, 1u);
-  EXPECT_EQ(run.messages, "kestrova: dd.txt: cannot open: Is a directory\r\n");
+  EXPECT_EQ(run.messages,
+            "kestrova: dd.txt: is a folder (use -r to convert the text files in it)\r\n");
   EXPECT_EQ(kestrova_test::FolderNames("out"),
             (std::vector<std::string>{"C.html", "a.html", "b.html", kHyou + ".html"}));
 }
