@@ -24,9 +24,9 @@ bool Convert(const wchar_t* text, DWORD flags, BOOL* used_default, std::string* 
 }  // namespace
 
 // Without WC_NO_BEST_FIT_CHARS a look-alike would stand for a character
-// the code page lacks unnoticed ("e" for "é"). Code page 65001 (UTF-8, a choice in Windows 10 and later) takes
-// neither that flag nor the question, and lacks only halves of surrogate
-// pairs.
+// the code page lacks unnoticed ("e" for "é"). Code page 65001 (UTF-8, a
+// choice in Windows 10 and later) takes neither that flag nor the
+// question, and lacks only halves of surrogate pairs.
 bool ToAnsi(const wchar_t* text, std::string* ansi) {
   const bool utf8 = GetACP() == CP_UTF8;
   BOOL lacking = FALSE;

@@ -99,7 +99,8 @@ ConvertResult SourceTree::Open(const std::string& root, SourceFolder& sources,
     return Failure(ConvertStatus::kSourceOpenFailed, ENOENT);
   }
   const int follow = place.followed_by_system ? 0 : O_NOFOLLOW;
-  const int fd = openat(place.folder, place.name.c_str(), O_RDONLY | O_DIRECTORY | follow | O_CLOEXEC);
+  const int fd =
+      openat(place.folder, place.name.c_str(), O_RDONLY | O_DIRECTORY | follow | O_CLOEXEC);
   if (fd < 0) return Failure(ConvertStatus::kSourceOpenFailed, errno);
   auto top = std::make_unique<Level>();
   top->path = root;

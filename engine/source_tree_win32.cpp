@@ -16,11 +16,10 @@ namespace {
 std::wstring Folded(const std::wstring& text) {
   const int size = static_cast<int>(text.size());
   std::wstring folded(text.size(), L'\0');
-  if (size == 0 ||
-      LCMapStringW(LOCALE_INVARIANT, LCMAP_UPPERCASE, text.data(), size, &folded[0], size) != size) {
-    return text;
-  }
-  return folded;
+  if (size == 0) return text;
+  const int mapped =
+      LCMapStringW(LOCALE_INVARIANT, LCMAP_UPPERCASE, text.data(), size, &folded[0], size);
+  return mapped == size ? folded : text;
 }
 
 // Whether c is in the set that begins at the "[" of set: one of its
@@ -164,7 +163,9 @@ ConvertResult SourceTree::Open(const std::string& root, SourceFolder& /*sources*
                                const PageFolder& pages, const std::string& output_dir) {
   output_dir_ = output_dir;
   pages_ = &pages;
-  for (const std::string& pattern : patterns_) folded_patterns_.push_back(Folded(FromAnsi(pattern)));
+  for (const std::string& pattern : patterns_) {
+    folded_patterns_.push_back(Folded(FromAnsi(pattern)));
+  }
   if (!output_dir.empty()) {
     FileIdentity identity;
     if (int error = ReadIdentityAt(FromAnsi(output_dir), &identity)) {

@@ -161,6 +161,15 @@ class CliTest : public TempFolderTest {
     return names;
   }
 
+  // The names of the pages in the folder in of the test folder.
+  std::set<std::string> PagesIn(const std::string& in) const {
+    std::set<std::string> pages;
+    for (const std::string& name : Names(in)) {
+      if (fs::path(name).extension() == ".html") pages.insert(name);
+    }
+    return pages;
+  }
+
   // What is below the folder in of the test folder, by path from there: a
   // file's bytes, "folder", or "-> TARGET" for a link.
   std::map<std::string, std::string> TreeOf(const std::string& in) const {
@@ -2061,7 +2070,9 @@ TEST_F(CliTest, APageWrittenInThisRunIsNoSourceForAWalk) {
 // its name.
 TEST_F(CliTest, IncludeChoosesTheNamesAWalkConverts) {
   fs::create_directories(Path("n"));
-  for (const char* name : {"a.txt", "ab.md", "b.md", "c.TXT", "d.png"}) WriteFile(std::string("n/") + name, name);
+  for (const char* name : {"a.txt", "ab.md", "b.md", "c.TXT", "d.png"}) {
+    WriteFile(std::string("n/") + name, name);
+  }
   const struct {
     std::vector<std::string> options;
     std::set<std::string> pages;
@@ -2079,17 +2090,11 @@ TEST_F(CliTest, IncludeChoosesTheNamesAWalkConverts) {
     std::vector<std::string> arguments = {"-r", "n"};
     arguments.insert(arguments.end(), c.options.begin(), c.options.end());
     SCOPED_TRACE(CommandLine(arguments));
-    for (const std::string& name : Names("n")) {
-      if (name.size() > 5 && name.compare(name.size() - 5, 5, ".html") == 0) fs::remove(Path("n/" + name));
-    }
+    for (const std::string& page : PagesIn("n")) fs::remove(Path("n/" + page));
     Outcome run = Run(arguments);
     EXPECT_EQ(run.exit_status, 0);
     EXPECT_EQ(run.err, "");
-    std::set<std::string> pages;
-    for (const std::string& name : Names("n")) {
-      if (name.size() > 5 && name.compare(name.size() - 5, 5, ".html") == 0) pages.insert(name);
-    }
-    EXPECT_EQ(pages, c.pages);
+    EXPECT_EQ(PagesIn("n"), c.pages);
   }
 }
 
