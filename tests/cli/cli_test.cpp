@@ -145,7 +145,9 @@ class CliTest : public TempFolderTest {
   Outcome Run(const std::vector<std::string>& arguments,
               const std::string& input = "", const std::string& stdout_to = "") {
     WriteFile(".stdin", input);
-    Outcome outcome = RunShell(CommandLine(arguments) + " <.stdin >" +
+    // A converter that loops (a walk that enters its own pages, say) is
+    // ended by SIGXFSZ at 1 GiB of output, not by filling the disk.
+    Outcome outcome = RunShell("ulimit -f 2097152; " + CommandLine(arguments) + " <.stdin >" +
                                (stdout_to.empty() ? ".stdout" : stdout_to));
     outcome.out = stdout_to.empty() ? ReadFile(".stdout") : "";
     return outcome;
