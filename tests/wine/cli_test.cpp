@@ -494,7 +494,7 @@ class TreeTest : public testing::Test {
   // The pages of notes, by their paths below the folder they go into.
   static std::map<std::string, std::string> NotesPages() {
     return {
-        {"B.html", Page("B.MD", "b http://x<A HREF=\"http://x\">http://x</A>")},
+        {"B.html", Page("B.MD", "b <A HREF=\"http://x\">http://x</A>")},
         {"a.html", Page("a.txt", "a")},
         {kSub + "\\" + kHyou + ".html", Page(kHyou + ".txt", "hyou")},
         {kSub + "\\deep\\d.html", Page("d.txt", "d")},
