@@ -41,12 +41,11 @@ struct FileIdentity {
 // holds open without sharing still tells who it is.
 bool ReadFileIdentity(const std::string& path, FileIdentity* identity);
 
-// The identity of the file an open handle (a descriptor on POSIX) is open
-// on. 0, or the system error.
-int ReadHandleIdentity(intptr_t handle, FileIdentity* identity);
-
 // The identity in what the system tells of a file.
 #ifdef _WIN32
+// The identity of the file an open handle is open on (on POSIX the file
+// layer reads it from the fstat it makes anyway). 0, or the system error.
+int ReadHandleIdentity(intptr_t handle, FileIdentity* identity);
 FileIdentity IdentityOf(const _BY_HANDLE_FILE_INFORMATION& info);
 #else
 FileIdentity IdentityOf(const struct stat& info);

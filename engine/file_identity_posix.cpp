@@ -1,7 +1,5 @@
 #include <sys/stat.h>
 
-#include <cerrno>
-
 #include "engine/file_identity.h"
 
 namespace kestrova {
@@ -15,13 +13,6 @@ bool ReadFileIdentity(const std::string& path, FileIdentity* identity) {
   if (stat(path.c_str(), &info) != 0) return false;
   *identity = IdentityOf(info);
   return true;
-}
-
-int ReadHandleIdentity(intptr_t handle, FileIdentity* identity) {
-  struct stat info;
-  if (fstat(static_cast<int>(handle), &info) != 0) return errno;
-  *identity = IdentityOf(info);
-  return 0;
 }
 
 }  // namespace kestrova
