@@ -109,4 +109,18 @@ std::string_view DetectedCharset(ByteSource& source, const unsigned char* first_
   return ShowsUtf8(View(first_block, size), window) ? kUtf8 : kShiftJis;
 }
 
+bool NamesShiftJis(std::string_view charset) {
+  for (std::string_view name : {"shift_jis", "shift-jis", "sjis", "x-sjis", "csshiftjis",
+                                "ms932", "ms_kanji", "windows-31j"}) {
+    if (charset.size() != name.size()) continue;
+    bool same = true;
+    for (size_t k = 0; k < name.size(); ++k) {
+      const char c = charset[k];
+      same = same && (c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c) == name[k];
+    }
+    if (same) return true;
+  }
+  return false;
+}
+
 }  // namespace kestrova

@@ -25,6 +25,10 @@ ReadResult ReadCharsetWindow(ByteSource& source, unsigned char* block, bool* end
 std::string_view DetectedCharset(ByteSource& source, const unsigned char* first_block,
                                  size_t size);
 
+// Whether a page that declares charset declares Shift_JIS: by one of the
+// names browsers read as Shift_JIS, in any letter case.
+bool NamesShiftJis(std::string_view charset);
+
 }  // namespace kestrova
 
 #endif  // KESTROVA_ENGINE_CHARSET_H_

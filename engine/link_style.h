@@ -10,8 +10,8 @@
 //     LinkMode, and all of them in the order of LinkMode's values;
 //   - StartsAny, StartsSchemeless, kLongestPrefix: what a style's prefixes
 //     have in common;
-//   - CharacterBefore, NamesShiftJis: where an address without a scheme
-//     may begin.
+//   - CharacterBefore: where an address without a scheme may begin
+//     (NamesShiftJis, charset.h, says how it parses a page's characters).
 //
 // Each style has
 //   kMode             its LinkMode;
@@ -130,22 +130,6 @@ class CharacterBefore {
   int last_ = kNothing;        // the last character: an ASCII byte, or
                                // kBeyondAscii, or kNothing yet
 };
-
-// Whether a page that declares charset declares Shift_JIS: by one of the
-// names browsers read as Shift_JIS, in any letter case.
-inline bool NamesShiftJis(std::string_view charset) {
-  for (std::string_view name : {"shift_jis", "shift-jis", "sjis", "x-sjis", "csshiftjis",
-                                "ms932", "ms_kanji", "windows-31j"}) {
-    if (charset.size() != name.size()) continue;
-    bool same = true;
-    for (size_t k = 0; k < name.size(); ++k) {
-      const char c = charset[k];
-      same = same && (c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c) == name[k];
-    }
-    if (same) return true;
-  }
-  return false;
-}
 
 // No link at all: a page of escaped text.
 struct NoLinks {

@@ -1,10 +1,9 @@
 #include <windows.h>
 #include <shlwapi.h>
 
-#include <algorithm>
-#include <cctype>
 #include <cstring>
 
+#include "engine/charset.h"
 #include "engine/escape.h"
 #include "engine/paths.h"
 
@@ -20,21 +19,11 @@ bool CopyToPathBuffer(std::string_view text, char (&buffer)[MAX_PATH]) {
 }
 
 // Whether a page that declares charset reads the ANSI code page's bytes
-// as that code page has them: charset is one of the names browsers take
-// for Shift_JIS (the Encoding Standard's labels, in any case), and the
-// code page is 932. Any other code page's names are not told apart, so
-// their pages get character references, which are right under every set.
+// as that code page has them: charset names Shift_JIS and the code page is
+// 932. Any other code page's names are not told apart, so their pages get
+// character references, which are right under every set.
 bool NamesTheAnsiCharset(std::string_view charset) {
-  if (GetACP() != 932) return false;
-  for (std::string_view name : {"shift_jis", "shift-jis", "sjis", "csshiftjis", "ms932",
-                                "ms_kanji", "windows-31j", "x-sjis"}) {
-    if (std::equal(charset.begin(), charset.end(), name.begin(), name.end(), [](char a, char b) {
-          return std::tolower(static_cast<unsigned char>(a)) == b;
-        })) {
-      return true;
-    }
-  }
-  return false;
+  return GetACP() == 932 && NamesShiftJis(charset);
 }
 
 // The characters of a name in the ANSI code page, surrogate pairs joined.
